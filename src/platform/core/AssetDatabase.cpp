@@ -1,0 +1,166 @@
+#include "platform/core/AssetDatabase.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/ObjectLoader.h"
+#include "platform/core/World.h"
+
+namespace rescate {
+
+AssetDatabase::AssetDatabase(World& world, std::string root) : world_(world), root_(std::move(root)) {
+    static const char* defaults[32] = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+    for (int i = 0; i < 32; ++i) layerNames_[i] = defaults[i] ? defaults[i] : "";
+}
+
+AssetDatabase::~AssetDatabase() { Clear(); }
+
+void AssetDatabase::Clear() {
+    for (auto& [path, root] : templates_) world_.Discard(root);
+    templates_.clear();
+    assets_.clear();
+}
+
+std::string AssetDatabase::Resolve(const std::string& rel) const {
+    if (rel.empty() || rel[0] == '/' || rel.find('\\') != std::string::npos || rel.find('\0') != std::string::npos)
+        return {};
+    std::stringstream ss(rel);
+    std::string part;
+    while (std::getline(ss, part, '/'))
+        if (part == "..") return {};
+    return root_ + "/" + rel;
+}
+
+bool AssetDatabase::Exists(const std::string& rel) const {
+    std::string full = Resolve(rel);
+    struct stat st{};
+    return !full.empty() && stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Json AssetDatabase::ReadJson(const std::string& rel) const {
+    std::string full = Resolve(rel);
+    if (full.empty()) throw LoadError(rel + ": not a path inside the asset folder");
+    std::ifstream in(full);
+    if (!in) throw LoadError(rel + ": file not found under " + root_);
+    try {
+        return Json::parse(in, nullptr, true, true);
+    } catch (const Json::parse_error& e) {
+        throw LoadError(rel + ": expected JSON: " + e.what());
+    }
+}
+
+GameObject* AssetDatabase::TemplateOrThrow(const std::string& path) {
+    auto it = templates_.find(path);
+    if (it != templates_.end()) return it->second;
+    Json doc = ReadJson(path);
+    ObjectLoader loader(world_, path, true);
+    try {
+        GameObject* root = loader.Build(doc, nullptr);
+        templates_[path] = root;  // before fields, so a template may name itself
+        loader.ResolveFields();
+        return root;
+    } catch (...) {
+        templates_.erase(path);
+        loader.DiscardAll();
+        throw;
+    }
+}
+
+GameObject* AssetDatabase::Template(const std::string& path) {
+    try {
+        return TemplateOrThrow(path);
+    } catch (const LoadError& e) {
+        Log::Error(e.what());
+        return nullptr;
+    }
+}
+
+Asset* AssetDatabase::Create(const ClassInfo& cls, const std::string& path) {
+    if (cls.kind != ClassKind::Asset || !cls.create) return nullptr;
+    std::unique_ptr<Asset> a(static_cast<Asset*>(cls.create()));
+    a->class_ = &cls;
+    a->path_ = path;
+    Asset* raw = a.get();
+    assets_[path] = std::move(a);
+    return raw;
+}
+
+Asset* AssetDatabase::GetOrThrow(const std::string& path, const ClassInfo& want) {
+    auto it = assets_.find(path);
+    if (it != assets_.end()) {
+        if (!it->second->classInfo().IsA(want))
+            throw LoadError(path + ": expected a " + want.name + " asset, got " + it->second->classInfo().name);
+        return it->second.get();
+    }
+    Json doc = ReadJson(path);
+    ObjectLoader ctx(world_, path, true);
+    if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string())
+        ctx.Fail("an asset object with a \"type\" naming its class");
+    std::string type = doc["type"].get<std::string>();
+    const ClassInfo* cls = ClassInfo::Find(type);
+    if (!cls || cls->kind != ClassKind::Asset) {
+        ctx.field = "type";
+        ctx.Fail("the name of an asset class, got \"" + type + "\"");
+    }
+    if (!cls->IsA(want)) throw LoadError(path + ": expected a " + want.name + " asset, got " + type);
+    Asset* a = Create(*cls, path);
+    try {
+        const Json& fields = doc.contains("fields") ? doc["fields"] : doc;
+        for (auto& [key, value] : fields.items()) {
+            if (&fields == &doc && (key == "type" || key == "fields")) continue;
+            ctx.field = key;
+            const FieldInfo* f = cls->FindFieldNamed(key);
+            if (!f) ctx.Fail("a field of " + cls->name);
+            f->load(a, value, ctx);
+        }
+        ctx.field.clear();
+        std::string err;
+        if (!a->OnLoaded(err)) ctx.Fail(err);
+    } catch (...) {
+        assets_.erase(path);
+        throw;
+    }
+    return a;
+}
+
+Asset* AssetDatabase::Get(const std::string& path, const ClassInfo& want) {
+    try {
+        return GetOrThrow(path, want);
+    } catch (const LoadError& e) {
+        Log::Error(e.what());
+        return nullptr;
+    }
+}
+
+void AssetDatabase::LoadLayers() {
+    layersLoaded_ = true;
+    if (!Exists("layers.json")) return;
+    try {
+        Json doc = ReadJson("layers.json");
+        if (doc.contains("layers") && doc["layers"].is_array()) {
+            const Json& l = doc["layers"];
+            for (size_t i = 0; i < l.size() && i < 32; ++i)
+                layerNames_[i] = l[i].is_string() ? l[i].get<std::string>() : "";
+        }
+    } catch (const std::exception& e) {
+        Log::Error(std::string("layers.json: ") + e.what());
+    }
+}
+
+int AssetDatabase::LayerFromName(const std::string& name) const {
+    if (!layersLoaded_) const_cast<AssetDatabase*>(this)->LoadLayers();
+    if (name.empty()) return -1;
+    for (int i = 0; i < 32; ++i)
+        if (layerNames_[i] == name) return i;
+    return -1;
+}
+
+const std::string& AssetDatabase::LayerName(int layer) const {
+    if (!layersLoaded_) const_cast<AssetDatabase*>(this)->LoadLayers();
+    static const std::string none;
+    return layer >= 0 && layer < 32 ? layerNames_[layer] : none;
+}
+
+}  // namespace rescate

@@ -1,0 +1,66 @@
+#pragma once
+// Everything under assets/: templates (stored object trees, cloned on Instantiate), data
+// assets shared for the whole run, the layer names. Paths are relative to the asset root and
+// may not climb out of it.
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/Handle.h"
+
+namespace rescate {
+
+class Asset;
+class ClassInfo;
+class GameObject;
+class World;
+
+class AssetDatabase {
+public:
+    AssetDatabase(World& world, std::string root);
+    ~AssetDatabase();
+
+    const std::string& root() const { return root_; }
+    // The full path of a file under the asset root; empty when `relative` is unsafe.
+    std::string Resolve(const std::string& relative) const;
+    bool Exists(const std::string& relative) const;
+    // Parses a JSON file; throws LoadError naming the file.
+    nlohmann::json ReadJson(const std::string& relative) const;
+
+    // The stored root of a template; null (with one error line) when it cannot be loaded.
+    GameObject* Template(const std::string& path);
+    // Same, but throws LoadError so that a loader can stop with one message.
+    GameObject* TemplateOrThrow(const std::string& path);
+    // A data asset of the given class (or a subclass); null with one error line on failure.
+    Asset* Get(const std::string& path, const ClassInfo& want);
+    Asset* GetOrThrow(const std::string& path, const ClassInfo& want);
+    template <class T>
+    T* Get(const std::string& path) {
+        return static_cast<T*>(Get(path, T::StaticClass()));
+    }
+    // Makes an asset from code (tests, defaults); it lives for the run like the loaded ones.
+    Asset* Create(const ClassInfo& cls, const std::string& path);
+    template <class T>
+    T* Create(const std::string& path) {
+        return static_cast<T*>(Create(T::StaticClass(), path));
+    }
+
+    // Layer names from layers.json (0..31); -1 for an unknown name.
+    int LayerFromName(const std::string& name) const;
+    const std::string& LayerName(int layer) const;
+
+    void Clear();
+
+private:
+    void LoadLayers();
+    World& world_;
+    std::string root_;
+    std::map<std::string, GameObject*> templates_;
+    std::map<std::string, std::unique_ptr<Asset>> assets_;
+    std::string layerNames_[32];
+    bool layersLoaded_ = false;
+};
+
+}  // namespace rescate

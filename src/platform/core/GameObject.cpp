@@ -1,0 +1,86 @@
+#include "platform/core/GameObject.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace rescate {
+
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    if (prototype_ || !listed_) return;
+    world_->ActivationChanged(*this);
+}
+
+void GameObject::BeforeReparent() {}
+
+void GameObject::AfterReparent() {
+    if (prototype_ || !listed_) return;
+    world_->ActivationChanged(*this);
+}
+
+Behaviour* GameObject::GetComponent(const ClassInfo& cls) const {
+    for (Behaviour* b : behaviours_)
+        if (!b->destroyed() && b->classInfo().IsA(cls)) return b;
+    return nullptr;
+}
+
+Behaviour* GameObject::AddComponent(const ClassInfo& cls) {
+    Behaviour* b = world_->CreateBehaviour(*this, cls);
+    if (!b) {
+        Log::Error("AddComponent: " + cls.name + " is not a behaviour");
+        return nullptr;
+    }
+    if (activeInHierarchy_ && !prototype_) {
+        b->awoken_ = true;
+        b->Awake();
+        if (b->enabled_ && activeInHierarchy_ && !b->enabledNotified_) {
+            b->enabledNotified_ = true;
+            b->OnEnable();
+        }
+        b->Refresh();
+    }
+    return b;
+}
+
+bool GameObject::DeliverHere(Name msg, const Arg& arg) {
+    if (!activeInHierarchy_) return false;
+    bool answered = false;
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (MessageThunk h = b->class_->Handler(msg)) {
+            h(b, arg);
+            answered = true;
+        }
+    }
+    return answered;
+}
+
+void GameObject::DeliverBroadcast(Name msg, const Arg& arg, bool& answered) {
+    answered |= DeliverHere(msg, arg);
+    for (size_t i = 0; i < transform_.children_.size(); ++i)
+        transform_.children_[i]->gameObject().DeliverBroadcast(msg, arg, answered);
+}
+
+bool GameObject::SendMessage(Name msg, const Arg& arg, bool requireReceiver) {
+    return world_->SendMessage(*this, msg, arg, requireReceiver);
+}
+
+bool GameObject::SendMessageUpwards(Name msg, const Arg& arg, bool requireReceiver) {
+    return world_->SendMessageUpwards(*this, msg, arg, requireReceiver);
+}
+
+bool GameObject::BroadcastMessage(Name msg, const Arg& arg, bool requireReceiver) {
+    bool answered = false;
+    DeliverBroadcast(msg, arg, answered);
+    if (!answered && requireReceiver) Log::Error("BroadcastMessage " + msg.str() + " has no receiver!");
+    return answered;
+}
+
+}  // namespace rescate

@@ -1,0 +1,142 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, transform and an ordered list of behaviours.
+#include <string>
+#include <vector>
+
+#include "platform/core/Arg.h"
+#include "platform/core/ClassInfo.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Names.h"
+#include "platform/core/Transform.h"
+
+namespace rescate {
+
+class Behaviour;
+class World;
+
+namespace tags {
+inline const Name& Untagged() {
+    static const Name n("Untagged");
+    return n;
+}
+}  // namespace tags
+
+class GameObject : public Object {
+public:
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    Name tag() const { return tag_; }
+    void SetTag(Name t) { tag_ = t.empty() ? tags::Untagged() : t; }
+    bool CompareTag(Name t) const { return tag_ == t; }
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    World& world() const { return *world_; }
+    // Stored template objects never run; they are only cloned.
+    bool isPrototype() const { return prototype_; }
+    // Destroy was asked; the object still answers until the end of the frame.
+    bool destroying() const { return destroying_; }
+    bool dontDestroyOnLoad() const { return dontDestroyOnLoad_; }
+
+    const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+
+    template <class T>
+    T* GetComponent() const;
+    Behaviour* GetComponent(const ClassInfo& cls) const;
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+    template <class T>
+    T* AddComponent() {
+        return static_cast<T*>(AddComponent(T::StaticClass()));
+    }
+    Behaviour* AddComponent(const ClassInfo& cls);
+
+    // Returns true when some behaviour answered.
+    bool SendMessage(Name msg, const Arg& arg = {}, bool requireReceiver = false);
+    bool SendMessageUpwards(Name msg, const Arg& arg = {}, bool requireReceiver = false);
+    bool BroadcastMessage(Name msg, const Arg& arg = {}, bool requireReceiver = false);
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class SceneBuilder;
+    GameObject(World& world, std::string name);
+    ~GameObject() override;
+    void BeforeReparent();
+    void AfterReparent();
+    bool DeliverHere(Name msg, const Arg& arg);
+    void DeliverBroadcast(Name msg, const Arg& arg, bool& answered);
+
+    World* world_;
+    std::string name_;
+    Name tag_ = tags::Untagged();
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool prototype_ = false;
+    bool destroying_ = false;
+    bool dontDestroyOnLoad_ = false;
+    bool listed_ = false;
+    size_t objectIndex_ = 0;
+    Transform transform_;
+    std::vector<Behaviour*> behaviours_;
+};
+
+}  // namespace rescate
+
+#include "platform/core/Behaviour.h"
+
+namespace rescate {
+
+template <class T>
+T* GameObject::GetComponent() const {
+    const ClassInfo& c = T::StaticClass();
+    for (Behaviour* b : behaviours_)
+        if (!b->destroyed() && b->classInfo().IsA(c)) return static_cast<T*>(b);
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponents(std::vector<T*>& out) const {
+    const ClassInfo& c = T::StaticClass();
+    for (Behaviour* b : behaviours_)
+        if (!b->destroyed() && b->classInfo().IsA(c)) out.push_back(static_cast<T*>(b));
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Transform* c : transform_.children())
+        if (T* t = c->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    GetComponents<T>(out);
+    for (Transform* c : transform_.children()) c->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (T* c = t->gameObject().GetComponent<T>()) return c;
+    return nullptr;
+}
+
+}  // namespace rescate

@@ -1,0 +1,42 @@
+#include "platform/core/Handle.h"
+
+namespace rescate {
+namespace {
+uint32_t g_freeHead = 0;
+size_t g_live = 0;
+}  // namespace
+
+std::vector<Slots::Slot>& Slots::table() {
+    static std::vector<Slot> t(1);
+    return t;
+}
+
+void Slots::Acquire(Object* o, uint32_t& index, uint32_t& gen) {
+    auto& t = table();
+    if (g_freeHead != 0) {
+        index = g_freeHead;
+        g_freeHead = t[index].nextFree;
+    } else {
+        index = static_cast<uint32_t>(t.size());
+        t.push_back({});
+    }
+    t[index].ptr = o;
+    t[index].nextFree = 0;
+    gen = t[index].gen;
+    ++g_live;
+}
+
+void Slots::Release(uint32_t index) {
+    auto& t = table();
+    if (index == 0 || index >= t.size()) return;
+    Slot& s = t[index];
+    s.ptr = nullptr;
+    if (++s.gen == 0) s.gen = 1;
+    s.nextFree = g_freeHead;
+    g_freeHead = index;
+    --g_live;
+}
+
+size_t Slots::LiveCount() { return g_live; }
+
+}  // namespace rescate

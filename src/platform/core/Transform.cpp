@@ -1,0 +1,216 @@
+#include "platform/core/Transform.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+
+namespace rescate {
+
+void Transform::MarkDirty() {
+    if (dirty_) return;  // descendants of a dirty node are dirty already
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::UpdateWorld() const {
+    if (!dirty_) return;
+    Mat4 local = math::TRS(localPos_, localRot_, localScale_);
+    if (parent_) {
+        parent_->UpdateWorld();
+        world_ = parent_->world_ * local;
+        worldRot_ = glm::normalize(parent_->worldRot_ * localRot_);
+    } else {
+        world_ = local;
+        worldRot_ = localRot_;
+    }
+    dirty_ = false;
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+    localPos_ = p;
+    dirty_ = false;
+    MarkDirty();
+}
+void Transform::SetLocalRotation(const Quat& q) {
+    localRot_ = glm::normalize(q);
+    dirty_ = false;
+    MarkDirty();
+}
+void Transform::SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    dirty_ = false;
+    MarkDirty();
+}
+void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
+    localPos_ = p;
+    localRot_ = glm::normalize(q);
+    dirty_ = false;
+    MarkDirty();
+}
+
+const Mat4& Transform::localToWorld() const {
+    UpdateWorld();
+    return world_;
+}
+Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+
+Vec3 Transform::position() const {
+    UpdateWorld();
+    return Vec3(world_[3]);
+}
+
+Quat Transform::rotation() const {
+    UpdateWorld();
+    return worldRot_;
+}
+
+void Transform::SetPosition(const Vec3& p) {
+    if (parent_)
+        SetLocalPosition(Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)));
+    else
+        SetLocalPosition(p);
+}
+
+void Transform::SetRotation(const Quat& q) {
+    if (parent_)
+        SetLocalRotation(glm::inverse(parent_->rotation()) * q);
+    else
+        SetLocalRotation(q);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vec3 Transform::lossyScale() const {
+    Vec3 s = localScale_;
+    for (Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+    return s;
+}
+
+Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
+Vec3 Transform::TransformVector(const Vec3& v) const { return Vec3(localToWorld() * Vec4(v, 0.0f)); }
+Vec3 Transform::InverseTransformVector(const Vec3& v) const { return Vec3(worldToLocal() * Vec4(v, 0.0f)); }
+
+void Transform::Translate(const Vec3& d, Space space) {
+    if (space == Space::World)
+        SetPosition(position() + d);
+    else
+        SetPosition(position() + TransformDirection(d));
+}
+
+void Transform::Rotate(const Vec3& euler, Space space) {
+    Quat q = math::Euler(euler);
+    if (space == Space::Self)
+        SetLocalRotation(localRot_ * q);
+    else
+        SetRotation(q * rotation());
+}
+
+void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
+    Quat q = math::AngleAxis(degrees, axis);
+    Vec3 p = position();
+    SetPosition(point + q * (p - point));
+    SetRotation(q * rotation());
+}
+
+void Transform::LookAt(const Vec3& target, const Vec3& up) {
+    Vec3 d = target - position();
+    if (glm::dot(d, d) < 1e-12f) return;
+    SetRotation(math::LookRotation(d, up));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    for (Transform* p = parent; p; p = p->parent_)
+        if (p == this) return;  // would make a cycle
+    Vec3 wp{};
+    Quat wr{};
+    Vec3 ws{};
+    if (worldPositionStays) {
+        wp = position();
+        wr = rotation();
+        ws = lossyScale();
+    }
+    GameObject& go = gameObject();
+    go.BeforeReparent();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    dirty_ = false;
+    MarkDirty();
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
+        SetLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                           ps.z != 0 ? ws.z / ps.z : ws.z));
+    }
+    go.AfterReparent();
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            cur = cur->parent_;
+            if (!cur) return nullptr;
+            continue;
+        }
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->gameObject().name() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+size_t Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    return static_cast<size_t>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::SetSiblingIndex(size_t i) {
+    if (!parent_) return;
+    auto& s = parent_->children_;
+    s.erase(std::remove(s.begin(), s.end(), this), s.end());
+    s.insert(s.begin() + static_cast<long>(std::min(i, s.size())), this);
+}
+
+void Transform::DetachChildren() {
+    while (!children_.empty()) children_.back()->SetParent(nullptr, true);
+}
+
+std::string Transform::Path() const {
+    std::string p = gameObject().name();
+    for (Transform* t = parent_; t; t = t->parent_) p = t->gameObject().name() + "/" + p;
+    return p;
+}
+
+}  // namespace rescate

@@ -1,0 +1,767 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/core/AssetDatabase.h"
+#include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/SceneManager.h"
+#include "platform/input/Input.h"
+
+namespace rescate {
+
+struct World::Running {
+    Ref<Behaviour> owner;
+    Co::Handle handle;
+    float wakeAt = 0;  // game or real time, by kind
+    WaitKind kind = WaitKind::None;
+    int resumeFrame = 0;
+};
+
+struct World::Timer {
+    Ref<Behaviour> owner;
+    bool hasOwner = false;
+    float at = 0;
+    bool realtime = false;
+    std::function<void()> fn;
+    Ref<GameObject> destroyTarget;
+};
+
+namespace {
+enum { kUpdate = 0, kLate = 1, kFixed = 2 };
+constexpr uint32_t kListBits[3] = {kCbUpdate, kCbLateUpdate, kCbFixedUpdate};
+}  // namespace
+
+World::World(WorldOptions options) : random_(options.seed) {
+    std::string root = options.assetRoot.empty() ? std::string(RESCATE_SOURCE_DIR) + "/assets" : options.assetRoot;
+    assets_ = std::make_unique<AssetDatabase>(*this, root);
+    scenes_ = std::make_unique<SceneManager>(*this);
+    input_ = std::make_unique<Input>();
+    for (auto& l : lists_) l.reserve(1024);
+    objects_.reserve(1024);
+    startQueue_.reserve(256);
+    destroyQueue_.reserve(256);
+    coroutines_.reserve(64);
+    timers_.reserve(64);
+}
+
+World::~World() {
+    tearingDown_ = true;
+    for (auto& c : coroutines_)
+        if (c.handle) c.handle.destroy();
+    coroutines_.clear();
+    timers_.clear();
+    // Scene objects first (their OnDestroy may still talk to systems), then templates.
+    std::vector<GameObject*> roots = RootObjects();
+    for (GameObject* r : roots) DestroyTreeNow(*r);
+    for (GameObject* go : objects_)
+        if (go && !go->transform().parent()) DestroyTreeNow(*go);
+    objects_.clear();
+    assets_->Clear();
+    systems_.clear();
+    systemIndex_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+GameObject* World::CreateUnlisted(std::string name, Transform* parent, bool prototype) {
+    GameObject* go = new GameObject(*this, std::move(name));
+    go->prototype_ = prototype;
+    if (parent) {
+        go->transform_.parent_ = parent;
+        parent->children_.push_back(&go->transform_);
+    }
+    return go;
+}
+
+Behaviour* World::CreateBehaviour(GameObject& go, const ClassInfo& cls) {
+    if (cls.kind != ClassKind::Behaviour || !cls.create) return nullptr;
+    Behaviour* b = static_cast<Behaviour*>(cls.create());
+    b->owner_ = &go;
+    b->class_ = &cls;
+    go.behaviours_.push_back(b);
+    return b;
+}
+
+GameObject* World::CreateObject(std::string name, GameObject* parent) {
+    GameObject* go = CreateUnlisted(std::move(name), parent ? &parent->transform() : nullptr, false);
+    if (parent && parent->prototype_) {
+        go->prototype_ = true;
+        return go;
+    }
+    Commit(*go);
+    return go;
+}
+
+void World::ListTree(GameObject& go) {
+    if (!go.listed_) {
+        go.listed_ = true;
+        go.objectIndex_ = objects_.size();
+        objects_.push_back(&go);
+    }
+    for (Transform* c : go.transform_.children_) ListTree(c->gameObject());
+}
+
+void World::Commit(GameObject& root) {
+    ListTree(root);
+    Transform* p = root.transform_.parent_;
+    bool parentActive = !p || p->gameObject().activeInHierarchy_;
+    if (parentActive && root.activeSelf_) Activate(root);
+}
+
+void World::Discard(GameObject* root) {
+    if (!root) return;
+    if (Transform* p = root->transform_.parent_) {
+        auto& s = p->children_;
+        s.erase(std::remove(s.begin(), s.end(), &root->transform_), s.end());
+        root->transform_.parent_ = nullptr;
+    }
+    FreeTree(root);
+}
+
+GameObject* World::CloneTree(const GameObject& src, Transform* parent, bool prototype,
+                             std::vector<std::pair<const Object*, Object*>>& map) {
+    GameObject* dst = CreateUnlisted(src.name_, parent, prototype);
+    map.emplace_back(&src, dst);
+    dst->tag_ = src.tag_;
+    dst->layer_ = src.layer_;
+    dst->activeSelf_ = src.activeSelf_;
+    dst->transform_.localPos_ = src.transform_.localPos_;
+    dst->transform_.localRot_ = src.transform_.localRot_;
+    dst->transform_.localScale_ = src.transform_.localScale_;
+    for (Behaviour* b : src.behaviours_) {
+        if (b->destroying_ && !src.destroying_) continue;
+        Behaviour* nb = CreateBehaviour(*dst, *b->class_);
+        nb->enabled_ = b->enabled_;
+        map.emplace_back(b, nb);
+    }
+    for (Transform* c : src.transform_.children_) CloneTree(c->gameObject(), &dst->transform_, prototype, map);
+    return dst;
+}
+
+GameObject* World::CloneUnlisted(const GameObject& original, Transform* parent, bool prototype) {
+    std::vector<std::pair<const Object*, Object*>> map;
+    map.reserve(32);
+    GameObject* root = CloneTree(original, parent, prototype, map);
+    CloneContext ctx(map);
+    for (auto& [from, to] : map) {
+        auto* fb = dynamic_cast<const Behaviour*>(from);
+        if (!fb) continue;
+        auto* tb = static_cast<Behaviour*>(to);
+        for (const FieldInfo& f : fb->classInfo().fields) f.copy(tb, fb, ctx);
+    }
+    return root;
+}
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+    GameObject* root = CloneUnlisted(original, nullptr, false);
+    root->name_ += "(Clone)";
+    root->transform_.dirty_ = true;
+    if (parent) {
+        // Keep the template's local values under the new parent.
+        root->transform_.parent_ = parent;
+        parent->children_.push_back(&root->transform_);
+        root->transform_.dirty_ = false;
+        root->transform_.MarkDirty();
+    }
+    Commit(*root);
+    return root;
+}
+
+GameObject* World::Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
+    GameObject* root = CloneUnlisted(original, nullptr, false);
+    root->name_ += "(Clone)";
+    if (parent) {
+        root->transform_.parent_ = parent;
+        parent->children_.push_back(&root->transform_);
+    }
+    root->transform_.dirty_ = false;
+    root->transform_.MarkDirty();
+    root->transform_.SetPositionAndRotation(position, rotation);
+    Commit(*root);
+    return root;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation
+
+std::vector<GameObject*>& World::Scratch() {
+    if (scratch_.size() <= scratchDepth_) scratch_.emplace_back().reserve(64);
+    auto& v = scratch_[scratchDepth_++];
+    v.clear();
+    return v;
+}
+
+void World::ReleaseScratch() { --scratchDepth_; }
+
+void World::MarkActive(GameObject& go, std::vector<GameObject*>& woke) {
+    if (go.prototype_ || go.activeInHierarchy_ || !go.activeSelf_ || !go.listed_) return;
+    go.activeInHierarchy_ = true;
+    woke.push_back(&go);
+    for (Transform* c : go.transform_.children_) MarkActive(c->gameObject(), woke);
+}
+
+void World::WakeMarked(std::vector<GameObject*>& woke) {
+    // Index loops throughout: Awake and OnEnable may create, add or deactivate.
+    for (size_t k = 0; k < woke.size(); ++k) {
+        GameObject& go = *woke[k];
+        for (size_t i = 0; i < go.behaviours_.size(); ++i) {
+            if (!go.activeInHierarchy_) break;  // something deactivated us
+            Behaviour* b = go.behaviours_[i];
+            if (b->destroying_ && b->awoken_) continue;
+            if (!b->awoken_) {
+                b->awoken_ = true;
+                b->Awake();
+                if (!go.activeInHierarchy_) break;
+            }
+            if (b->enabled_ && !b->enabledNotified_) {
+                b->enabledNotified_ = true;
+                b->OnEnable();
+                if (!go.activeInHierarchy_) break;
+            }
+            b->Refresh();
+        }
+    }
+}
+
+void World::Activate(GameObject& go) {
+    auto& woke = Scratch();
+    MarkActive(go, woke);
+    WakeMarked(woke);
+    ReleaseScratch();
+}
+
+void World::CommitMany(const std::vector<GameObject*>& roots) {
+    for (GameObject* r : roots) ListTree(*r);
+    auto& woke = Scratch();
+    for (GameObject* r : roots) {
+        Transform* p = r->transform_.parent_;
+        if (!p || p->gameObject().activeInHierarchy_) MarkActive(*r, woke);
+    }
+    WakeMarked(woke);
+    ReleaseScratch();
+}
+
+void World::NotifySceneLoaded() {
+    for (auto& s : systems_) s->OnSceneLoaded();
+}
+
+void World::Deactivate(GameObject& go) {
+    if (!go.activeInHierarchy_) return;
+    go.activeInHierarchy_ = false;
+    for (size_t i = 0; i < go.behaviours_.size(); ++i) {
+        Behaviour* b = go.behaviours_[i];
+        if (b->enabledNotified_) {
+            b->enabledNotified_ = false;
+            b->OnDisable();
+        }
+        b->Refresh();
+        StopCoroutines(*b);
+    }
+    for (size_t i = 0; i < go.transform_.children_.size(); ++i)
+        Deactivate(go.transform_.children_[i]->gameObject());
+}
+
+void World::ActivationChanged(GameObject& go) {
+    Transform* p = go.transform_.parent_;
+    bool shouldBeActive = go.activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+    if (shouldBeActive && !go.activeInHierarchy_)
+        Activate(go);
+    else if (!shouldBeActive && go.activeInHierarchy_)
+        Deactivate(go);
+}
+
+void World::BehaviourEnabledChanged(Behaviour& b) {
+    GameObject& go = *b.owner_;
+    if (!go.activeInHierarchy_) return;
+    if (b.enabled_) {
+        if (!b.awoken_) {
+            b.awoken_ = true;
+            b.Awake();
+        }
+        if (!b.enabledNotified_) {
+            b.enabledNotified_ = true;
+            b.OnEnable();
+        }
+    } else if (b.enabledNotified_) {
+        b.enabledNotified_ = false;
+        b.OnDisable();
+    }
+    b.Refresh();
+}
+
+void World::ListBehaviour(Behaviour& b) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(b.class_->callbacks & kListBits[k]) || b.listIndex_[k] >= 0) continue;
+        b.listIndex_[k] = static_cast<int32_t>(lists_[k].size());
+        lists_[k].push_back(&b);
+    }
+}
+
+void World::UnlistBehaviour(Behaviour& b) {
+    for (int k = 0; k < 3; ++k) {
+        if (b.listIndex_[k] < 0) continue;
+        lists_[k][static_cast<size_t>(b.listIndex_[k])] = nullptr;
+        b.listIndex_[k] = -1;
+        listsDirty_ = true;
+    }
+}
+
+void World::CompactLists() {
+    if (!listsDirty_) return;
+    for (int k = 0; k < 3; ++k) {
+        auto& l = lists_[k];
+        size_t w = 0;
+        for (size_t r = 0; r < l.size(); ++r) {
+            if (!l[r]) continue;
+            l[w] = l[r];
+            l[w]->listIndex_[k] = static_cast<int32_t>(w);
+            ++w;
+        }
+        l.resize(w);
+    }
+    listsDirty_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction
+
+void World::MarkDestroying(GameObject& go) {
+    go.destroying_ = true;
+    for (Behaviour* b : go.behaviours_) b->destroying_ = true;
+    for (Transform* c : go.transform_.children_) MarkDestroying(c->gameObject());
+}
+
+void World::Destroy(GameObject* go, float delay) {
+    if (!go || go->destroying_) return;
+    if (go->prototype_) {
+        Log::Error("Destroying templates is not permitted: " + go->name());
+        return;
+    }
+    if (delay > 0) {
+        Timer t;
+        t.at = time_.time + delay;
+        t.destroyTarget = go;
+        timers_.push_back(std::move(t));
+        return;
+    }
+    MarkDestroying(*go);
+    destroyQueue_.push_back(go);
+}
+
+void World::Destroy(Behaviour* b) {
+    if (!b || b->destroying_) return;
+    b->destroying_ = true;
+    pendingBehaviourDestroys_.push_back(b);
+}
+
+void World::DestroyImmediate(GameObject* go) {
+    if (!go) return;
+    if (go->prototype_) {
+        Log::Error("Destroying templates is not permitted: " + go->name());
+        return;
+    }
+    MarkDestroying(*go);
+    DestroyTreeNow(*go);
+}
+
+void World::DestroyImmediate(Behaviour* b) {
+    if (!b) return;
+    b->destroying_ = true;
+    GameObject& go = *b->owner_;
+    if (b->enabledNotified_) {
+        b->enabledNotified_ = false;
+        b->OnDisable();
+    }
+    if (b->awoken_) b->OnDestroy();
+    StopCoroutines(*b);
+    CancelInvokes(*b);
+    UnlistBehaviour(*b);
+    auto& v = go.behaviours_;
+    v.erase(std::remove(v.begin(), v.end(), b), v.end());
+    delete b;
+}
+
+void World::DestroyTreeNow(GameObject& go) {
+    MarkDestroying(go);
+    if (!tearingDown_) Deactivate(go);
+    // OnDestroy, parent first, for behaviours that woke.
+    std::vector<GameObject*> stack{&go};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        for (size_t i = 0; i < g->behaviours_.size(); ++i) {
+            Behaviour* b = g->behaviours_[i];
+            if (tearingDown_ && b->enabledNotified_) {
+                b->enabledNotified_ = false;
+                b->OnDisable();
+            }
+            if (b->awoken_) {
+                b->awoken_ = false;
+                b->OnDestroy();
+            }
+            StopCoroutines(*b);
+            CancelInvokes(*b);
+        }
+        for (auto it = g->transform_.children_.rbegin(); it != g->transform_.children_.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
+    }
+    if (Transform* p = go.transform_.parent_) {
+        auto& s = p->children_;
+        s.erase(std::remove(s.begin(), s.end(), &go.transform_), s.end());
+        go.transform_.parent_ = nullptr;
+    }
+    FreeTree(&go);
+}
+
+void World::FreeTree(GameObject* go) {
+    for (Transform* c : go->transform_.children_) {
+        c->parent_ = nullptr;
+        FreeTree(&c->gameObject());
+    }
+    go->transform_.children_.clear();
+    for (Behaviour* b : go->behaviours_) {
+        UnlistBehaviour(*b);
+        delete b;
+    }
+    go->behaviours_.clear();
+    if (go->listed_ && go->objectIndex_ < objects_.size() && objects_[go->objectIndex_] == go) {
+        objects_[go->objectIndex_] = nullptr;
+        objectsDirty_ = true;
+    }
+    delete go;
+}
+
+void World::ProcessDestroyQueue() {
+    // Destroys asked for during OnDestroy are handled in the same pass.
+    while (!destroyQueue_.empty() || !pendingBehaviourDestroys_.empty()) {
+        std::vector<Ref<GameObject>> q;
+        q.swap(destroyQueue_);
+        for (auto& r : q)
+            if (GameObject* go = r.get()) DestroyTreeNow(*go);
+        std::vector<Ref<Behaviour>> bq;
+        bq.swap(pendingBehaviourDestroys_);
+        for (auto& r : bq)
+            if (Behaviour* b = r.get()) DestroyImmediate(b);  // it may have gone with its object
+        if (destroyQueue_.capacity() < 256) destroyQueue_.reserve(256);
+    }
+    if (objectsDirty_) {
+        size_t w = 0;
+        for (size_t r = 0; r < objects_.size(); ++r) {
+            if (!objects_[r]) continue;
+            objects_[w] = objects_[r];
+            objects_[w]->objectIndex_ = w;
+            ++w;
+        }
+        objects_.resize(w);
+        objectsDirty_ = false;
+    }
+}
+
+void World::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    go->transform_.root().gameObject().dontDestroyOnLoad_ = true;
+}
+
+void World::UnloadSceneObjects() {
+    for (auto& s : systems_) s->OnSceneUnloading();
+    std::vector<GameObject*> roots = RootObjects();
+    for (GameObject* r : roots)
+        if (!r->dontDestroyOnLoad_) DestroyTreeNow(*r);
+    ProcessDestroyQueue();
+    CompactLists();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding
+
+GameObject* World::Find(std::string_view nameOrPath) const {
+    if (nameOrPath.find('/') != std::string_view::npos) {
+        bool absolute = nameOrPath.front() == '/';
+        if (absolute) nameOrPath.remove_prefix(1);
+        size_t slash = nameOrPath.find('/');
+        std::string_view rootName = nameOrPath.substr(0, slash);
+        std::string_view rest = nameOrPath.substr(slash + 1);
+        for (GameObject* go : objects_) {
+            if (!go || go->transform_.parent_ || go->name_ != rootName) continue;
+            Transform* t = go->transform_.Find(rest);
+            if (t && t->gameObject().activeInHierarchy_) return &t->gameObject();
+        }
+        if (absolute) return nullptr;
+        // Relative path: any object whose name starts the path.
+        for (GameObject* go : objects_) {
+            if (!go || go->name_ != rootName) continue;
+            Transform* t = go->transform_.Find(rest);
+            if (t && t->gameObject().activeInHierarchy_) return &t->gameObject();
+        }
+        return nullptr;
+    }
+    for (GameObject* go : objects_)
+        if (go && go->activeInHierarchy_ && go->name_ == nameOrPath) return go;
+    return nullptr;
+}
+
+GameObject* World::FindWithTag(Name tag) const {
+    for (GameObject* go : objects_)
+        if (go && go->activeInHierarchy_ && go->tag_ == tag) return go;
+    return nullptr;
+}
+
+void World::FindGameObjectsWithTag(Name tag, std::vector<GameObject*>& out) const {
+    for (GameObject* go : objects_)
+        if (go && go->activeInHierarchy_ && go->tag_ == tag) out.push_back(go);
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+    std::vector<GameObject*> r;
+    for (GameObject* go : objects_)
+        if (go && !go->transform_.parent_) r.push_back(go);
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+bool World::SendMessage(GameObject& target, Name msg, const Arg& arg, bool requireReceiver) {
+    bool answered = target.DeliverHere(msg, arg);
+    if (!answered && requireReceiver)
+        Log::Error("SendMessage " + msg.str() + " has no receiver!");
+    return answered;
+}
+
+bool World::SendMessageUpwards(GameObject& from, Name msg, const Arg& arg, bool requireReceiver) {
+    bool answered = false;
+    Ref<GameObject> cur = &from;
+    while (GameObject* go = cur.get()) {
+        Transform* p = go->transform_.parent_;
+        Ref<GameObject> next = p ? &p->gameObject() : nullptr;
+        answered |= go->DeliverHere(msg, arg);
+        cur = next;
+    }
+    if (!answered && requireReceiver)
+        Log::Error("SendMessage " + msg.str() + " has no receiver!");
+    return answered;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coroutines and timers
+
+void World::StartCoroutine(Behaviour& owner, Co co) {
+    Co::Handle h = co.release();
+    if (!h) return;
+    if (!owner.owner_->activeInHierarchy_) {
+        Log::Warn("Coroutine couldn't be started because the game object '" + owner.owner_->name() +
+                  "' is inactive!");
+        h.destroy();
+        return;
+    }
+    h.promise().kind = WaitKind::None;
+    h.resume();
+    if (h.done()) {
+        h.destroy();
+        return;
+    }
+    Running r;
+    r.owner = &owner;
+    r.handle = h;
+    r.kind = h.promise().kind;
+    r.wakeAt = r.kind == WaitKind::RealSeconds ? time_.unscaledTime + h.promise().seconds
+                                                : time_.time + h.promise().seconds;
+    r.resumeFrame = time_.frameCount + 1;
+    coroutines_.push_back(std::move(r));
+}
+
+void World::StopCoroutines(const Behaviour& owner) {
+    for (auto& c : coroutines_) {
+        if (c.handle && c.owner.get() == &owner) {
+            c.handle.destroy();
+            c.handle = {};
+        }
+    }
+}
+
+size_t World::runningCoroutines() const {
+    size_t n = 0;
+    for (auto& c : coroutines_)
+        if (c.handle) ++n;
+    return n;
+}
+
+void World::Invoke(Behaviour* owner, std::function<void()> fn, float seconds, bool realtime) {
+    Timer t;
+    t.owner = owner;
+    t.hasOwner = owner != nullptr;
+    t.realtime = realtime;
+    t.at = (realtime ? time_.unscaledTime : time_.time) + seconds;
+    t.fn = std::move(fn);
+    timers_.push_back(std::move(t));
+}
+
+void World::CancelInvokes(const Behaviour& owner) {
+    for (auto& t : timers_)
+        if (t.hasOwner && t.owner.get() == &owner) t.fn = nullptr;
+}
+
+void World::RunCoroutines() {
+    // Timers first, in the order they were set. New timers set by a callback wait for a later pass.
+    size_t n = timers_.size();
+    bool anyDone = false;
+    for (size_t i = 0; i < n; ++i) {
+        Timer& t = timers_[i];
+        float now = t.realtime ? time_.unscaledTime : time_.time;
+        if (!t.fn && t.destroyTarget.unset()) {
+            anyDone = true;
+            continue;
+        }
+        if (now + 1e-6f < t.at) continue;
+        if (!t.destroyTarget.unset()) {
+            if (GameObject* go = t.destroyTarget.get()) Destroy(go);
+            t.destroyTarget.reset();
+        } else {
+            auto fn = std::move(t.fn);
+            t.fn = nullptr;
+            bool ownerOk = !t.hasOwner || (t.owner.get() && t.owner->gameObject().activeInHierarchy());
+            if (ownerOk && fn) fn();
+        }
+        anyDone = true;
+    }
+    if (anyDone)
+        timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                     [](const Timer& t) { return !t.fn && t.destroyTarget.unset(); }),
+                      timers_.end());
+
+    size_t m = coroutines_.size();
+    bool anyFinished = false;
+    for (size_t i = 0; i < m; ++i) {
+        Running& r = coroutines_[i];
+        if (!r.handle) {
+            anyFinished = true;
+            continue;
+        }
+        Behaviour* owner = r.owner.get();
+        if (!owner || owner->destroying_) {
+            r.handle.destroy();
+            r.handle = {};
+            anyFinished = true;
+            continue;
+        }
+        bool ready = false;
+        switch (r.kind) {
+            case WaitKind::None:
+            case WaitKind::NextFrame: ready = time_.frameCount >= r.resumeFrame; break;
+            case WaitKind::Seconds: ready = time_.time + 1e-6f >= r.wakeAt; break;
+            case WaitKind::RealSeconds: ready = time_.unscaledTime + 1e-6f >= r.wakeAt; break;
+            case WaitKind::Until: ready = r.handle.promise().until && r.handle.promise().until(); break;
+        }
+        if (!ready) continue;
+        Co::Handle h = r.handle;
+        h.promise().kind = WaitKind::None;
+        h.resume();
+        // The vector may have grown inside resume.
+        Running& rr = coroutines_[i];
+        if (!rr.handle) {  // stopped from inside
+            anyFinished = true;
+            continue;
+        }
+        if (h.done()) {
+            h.destroy();
+            rr.handle = {};
+            anyFinished = true;
+            continue;
+        }
+        rr.kind = h.promise().kind;
+        rr.wakeAt = rr.kind == WaitKind::RealSeconds ? time_.unscaledTime + h.promise().seconds
+                                                      : time_.time + h.promise().seconds;
+        rr.resumeFrame = time_.frameCount + 1;
+    }
+    if (anyFinished)
+        coroutines_.erase(std::remove_if(coroutines_.begin(), coroutines_.end(),
+                                         [](const Running& r) { return !r.handle; }),
+                          coroutines_.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void World::RunStarts() {
+    // Starts may create objects whose Starts join this same pass.
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Behaviour* b = startQueue_[i].get();
+        if (!b) continue;
+        b->startQueued_ = false;
+        if (b->started_ || !b->live_) continue;
+        b->started_ = true;
+        b->Start();
+        if (b->live_) ListBehaviour(*b);
+    }
+    startQueue_.clear();
+}
+
+void World::RunList(int which) {
+    auto& l = lists_[which];
+    const size_t n = l.size();  // behaviours listed during the pass start next frame
+    for (size_t i = 0; i < n; ++i) {
+        Behaviour* b = l[i];
+        if (!b) continue;
+        switch (which) {
+            case kUpdate: b->Update(); break;
+            case kLate: b->LateUpdate(); break;
+            default: b->FixedUpdate(); break;
+        }
+    }
+}
+
+void World::RunFixedStep() {
+    time_.inFixedStep = true;
+    float saved = time_.deltaTime;
+    time_.deltaTime = time_.fixedDeltaTime;
+    RunList(kFixed);
+    for (auto& s : systems_) s->OnFixedStep(time_.fixedDeltaTime);
+    time_.fixedTime += time_.fixedDeltaTime;
+    time_.deltaTime = saved;
+    time_.inFixedStep = false;
+}
+
+void World::Step(float frameSeconds) {
+    if (frameSeconds < 0) frameSeconds = 0;
+    time_.unscaledDeltaTime = frameSeconds;
+    time_.unscaledTime += frameSeconds;
+    time_.realTimeSinceStartup += frameSeconds;
+    float scaled = std::min(frameSeconds, time_.maximumDeltaTime) * time_.timeScale;
+    time_.deltaTime = scaled;
+    time_.time += scaled;
+
+    input_->BeginFrame(time_.frameCount, time_.unscaledDeltaTime);
+
+    RunStarts();
+    // Fixed steps catch game time up, with a cap so a slow frame cannot spiral.
+    int steps = 0;
+    while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-5f) {
+        if (steps == time_.maxFixedStepsPerFrame) {
+            time_.fixedTime = time_.time;
+            break;
+        }
+        RunFixedStep();
+        ++steps;
+    }
+    RunStarts();
+    RunList(kUpdate);
+    RunCoroutines();
+    for (auto& s : systems_) s->OnAnimate(time_.deltaTime);
+    RunList(kLate);
+    ProcessDestroyQueue();
+    CompactLists();
+    scenes_->ApplyPendingLoad();
+    for (auto& s : systems_) s->OnLateFrame(time_.deltaTime);
+    for (auto& s : systems_) s->OnRender();
+    ++time_.frameCount;
+}
+
+void World::RunFrames(int frames, float frameSeconds) {
+    for (int i = 0; i < frames && !quitRequested_; ++i) Step(frameSeconds);
+}
+
+}  // namespace rescate

@@ -1,0 +1,296 @@
+#include "platform/input/Input.h"
+
+#include <cmath>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/input/ScriptedInput.h"
+
+namespace rescate {
+namespace {
+using Json = nlohmann::json;
+
+bool ParseBinding(const std::string& text, InputBinding& out) {
+    out = {};
+    if (text.empty()) return true;
+    // "joystick button 3" (any pad) or "joystick 2 button 3"
+    if (text.rfind("joystick", 0) == 0) {
+        int pad = 0, button = -1;
+        if (std::sscanf(text.c_str(), "joystick %d button %d", &pad, &button) == 2 ||
+            std::sscanf(text.c_str(), "joystick button %d", &button) == 1) {
+            if (button < 0 || button >= static_cast<int>(PadButton::Count) || pad < 0 || pad > 4) return false;
+            out.type = InputBinding::Type::PadButton;
+            out.button = static_cast<PadButton>(button);
+            out.pad = pad;
+            return true;
+        }
+        return false;
+    }
+    Key k = KeyFromName(text);
+    if (k == Key::None) return false;
+    out.type = InputBinding::Type::Key;
+    out.key = k;
+    return true;
+}
+
+float MoveTowards(float v, float target, float d) {
+    if (std::fabs(target - v) <= d) return target;
+    return v + (target > v ? d : -d);
+}
+}  // namespace
+
+Input::Input() = default;
+Input::~Input() = default;
+
+bool Input::LoadMapFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        Log::Error(path + ": input map not found");
+        return false;
+    }
+    try {
+        return LoadMap(Json::parse(in, nullptr, true, true), path);
+    } catch (const Json::parse_error& e) {
+        Log::Error(path + ": expected JSON: " + e.what());
+        return false;
+    }
+}
+
+bool Input::LoadMap(const Json& doc, const std::string& file) {
+    std::vector<AxisDef> defs;
+    auto fail = [&](size_t i, const std::string& field, const std::string& expected) {
+        Log::Error(file + ": axis " + std::to_string(i) + ": field '" + field + "': expected " + expected);
+        return false;
+    };
+    if (!doc.is_object() || !doc.contains("axes") || !doc["axes"].is_array())
+        return fail(0, "axes", "an array of axis definitions");
+    const Json& arr = doc["axes"];
+    for (size_t i = 0; i < arr.size(); ++i) {
+        const Json& a = arr[i];
+        if (!a.is_object() || !a.contains("name") || !a["name"].is_string())
+            return fail(i, "name", "the axis name as a text");
+        AxisDef d;
+        d.name = Name(a["name"].get<std::string>());
+        std::string type = a.value("type", std::string("buttons"));
+        if (type == "buttons" || type == "key")
+            d.type = AxisDef::Type::Buttons;
+        else if (type == "mouse")
+            d.type = AxisDef::Type::Mouse;
+        else if (type == "joystick" || type == "pad")
+            d.type = AxisDef::Type::Pad;
+        else
+            return fail(i, "type", "buttons, mouse or joystick");
+        struct Side {
+            const char* key;
+            InputBinding* b;
+        } sides[] = {{"positive", &d.positive}, {"negative", &d.negative}, {"altPositive", &d.altPositive},
+                     {"altNegative", &d.altNegative}};
+        for (auto& s : sides) {
+            if (!a.contains(s.key)) continue;
+            if (!a[s.key].is_string() || !ParseBinding(a[s.key].get<std::string>(), *s.b))
+                return fail(i, s.key, "a key name such as \"w\", \"left shift\", \"mouse 0\" or \"joystick 1 button 0\"");
+        }
+        auto num = [&](const char* k, float& out) {
+            if (!a.contains(k)) return true;
+            if (!a[k].is_number()) return false;
+            out = a[k].get<float>();
+            return true;
+        };
+        if (!num("gravity", d.gravity)) return fail(i, "gravity", "a number");
+        if (!num("sensitivity", d.sensitivity)) return fail(i, "sensitivity", "a number");
+        if (!num("dead", d.dead)) return fail(i, "dead", "a number");
+        d.snap = a.value("snap", false);
+        d.invert = a.value("invert", false);
+        d.axis = a.value("axis", 0);
+        d.pad = a.value("joy", 0);
+        if (d.pad < 0 || d.pad > 4) return fail(i, "joy", "0 (any) to 4");
+        if (d.type == AxisDef::Type::Pad && (d.axis < 0 || d.axis >= static_cast<int>(PadAxis::Count)))
+            return fail(i, "axis", "0..5 (left x, left y, right x, right y, left trigger, right trigger)");
+        defs.push_back(d);
+    }
+    axes_.clear();
+    byName_.clear();
+    for (auto& d : defs) AddAxis(d);
+    return true;
+}
+
+void Input::AddAxis(const AxisDef& def) {
+    byName_[def.name.id()].push_back(axes_.size());
+    axes_.push_back(def);
+    buttons_[def.name.id()];
+}
+
+bool Input::BindingHeld(const InputBinding& b) const {
+    switch (b.type) {
+        case InputBinding::Type::None: return false;
+        case InputBinding::Type::Key: return keys_[static_cast<size_t>(b.key)];
+        case InputBinding::Type::PadButton:
+            for (int p = 0; p < DeviceState::kPads; ++p) {
+                if (b.pad != 0 && b.pad != p + 1) continue;
+                const auto& pad = frame_.pads[static_cast<size_t>(p)];
+                if (pad.connected && pad.buttons[static_cast<size_t>(b.button)]) return true;
+            }
+            return false;
+    }
+    return false;
+}
+
+float Input::PadAxisValue(int padSel, int axis) const {
+    float best = 0;
+    for (int p = 0; p < DeviceState::kPads; ++p) {
+        if (padSel != 0 && padSel != p + 1) continue;
+        const auto& pad = frame_.pads[static_cast<size_t>(p)];
+        if (!pad.connected) continue;
+        float v = pad.axes[static_cast<size_t>(axis)];
+        if (std::fabs(v) > std::fabs(best)) best = v;
+    }
+    return best;
+}
+
+bool Input::PadConnected(int pad) const {
+    return pad >= 1 && pad <= DeviceState::kPads && frame_.pads[static_cast<size_t>(pad - 1)].connected;
+}
+
+void Input::BeginFrame(int frame, float dt) {
+    frameNumber_ = frame;
+    prevKeys_ = keys_;
+    frame_.keys = devices_.keys;
+    frame_.pads = devices_.pads;
+    frame_.mousePosition = devices_.mousePosition;
+    frame_.mouseDelta = devices_.mouseDelta;
+    frame_.scroll = devices_.scroll;
+    frame_.touches.assign(devices_.touches.begin(), devices_.touches.end());
+    frame_.screenSize = devices_.screenSize;
+    devices_.mouseDelta = {0, 0};
+    devices_.scroll = 0;
+
+    if (script_) {
+        for (const auto& e : script_->events()) {
+            if (e.frame > frame) break;
+            if (e.frame != frame) continue;
+            for (auto& [n, v] : e.axes) scriptAxes_[n.id()] = v;
+            for (auto& [n, v] : e.buttons) scriptButtons_[n.id()] = v;
+            for (auto& [k, v] : e.keys) scriptKeys_[static_cast<size_t>(k)] = v;
+            if (e.mouse) {
+                scriptMouse_ = *e.mouse;
+                hasScriptMouse_ = true;
+            }
+        }
+        for (size_t i = 0; i < keys_.size(); ++i) frame_.keys[i] = frame_.keys[i] || scriptKeys_[i];
+        if (hasScriptMouse_) {
+            frame_.mouseDelta = scriptMouse_ - lastMouse_;
+            frame_.mousePosition = scriptMouse_;
+            mousePresent_ = true;
+        }
+    }
+    lastMouse_ = frame_.mousePosition;
+    keys_ = frame_.keys;
+
+    for (AxisDef& d : axes_) {
+        float target = 0;
+        switch (d.type) {
+            case AxisDef::Type::Buttons: {
+                bool pos = BindingHeld(d.positive) || BindingHeld(d.altPositive);
+                bool neg = BindingHeld(d.negative) || BindingHeld(d.altNegative);
+                target = (pos ? 1.0f : 0.0f) - (neg ? 1.0f : 0.0f);
+                if (d.invert) target = -target;
+                d.raw = target;
+                if (target != 0) {
+                    if (d.snap && d.value != 0 && (d.value > 0) != (target > 0)) d.value = 0;
+                    d.value = MoveTowards(d.value, target, d.sensitivity * dt);
+                } else {
+                    d.value = MoveTowards(d.value, 0, d.gravity * dt);
+                }
+                break;
+            }
+            case AxisDef::Type::Mouse: {
+                float v = d.axis == 0 ? frame_.mouseDelta.x : d.axis == 1 ? frame_.mouseDelta.y : frame_.scroll;
+                v *= d.sensitivity;
+                if (d.invert) v = -v;
+                d.raw = d.value = v;
+                break;
+            }
+            case AxisDef::Type::Pad: {
+                float v = PadAxisValue(d.pad, d.axis);
+                if (std::fabs(v) < d.dead) v = 0;
+                if (d.invert) v = -v;
+                d.raw = v;
+                d.value = v * d.sensitivity;
+                if (d.value > 1) d.value = 1;
+                if (d.value < -1) d.value = -1;
+                break;
+            }
+        }
+    }
+
+    for (auto& [id, st] : buttons_) {
+        st.prev = st.held;
+        bool held = false;
+        if (auto it = byName_.find(id); it != byName_.end())
+            for (size_t idx : it->second) {
+                const AxisDef& d = axes_[idx];
+                if (d.type == AxisDef::Type::Buttons && (BindingHeld(d.positive) || BindingHeld(d.altPositive)))
+                    held = true;
+            }
+        if (auto it = virtualButtons_.find(id); it != virtualButtons_.end() && it->second) held = true;
+        if (auto it = scriptButtons_.find(id); it != scriptButtons_.end() && it->second) held = true;
+        st.held = held;
+    }
+}
+
+float Input::GetAxis(Name name) const {
+    if (auto it = scriptAxes_.find(name.id()); it != scriptAxes_.end()) return it->second;
+    float best = 0;
+    if (auto it = byName_.find(name.id()); it != byName_.end())
+        for (size_t idx : it->second)
+            if (std::fabs(axes_[idx].value) > std::fabs(best)) best = axes_[idx].value;
+    if (auto it = virtualAxes_.find(name.id()); it != virtualAxes_.end() && std::fabs(it->second) > std::fabs(best))
+        best = it->second;
+    return best;
+}
+
+float Input::GetAxisRaw(Name name) const {
+    if (auto it = scriptAxes_.find(name.id()); it != scriptAxes_.end()) return it->second;
+    float best = 0;
+    if (auto it = byName_.find(name.id()); it != byName_.end())
+        for (size_t idx : it->second)
+            if (std::fabs(axes_[idx].raw) > std::fabs(best)) best = axes_[idx].raw;
+    if (auto it = virtualAxes_.find(name.id()); it != virtualAxes_.end() && std::fabs(it->second) > std::fabs(best))
+        best = it->second;
+    return best;
+}
+
+bool Input::HasAxis(Name name) const {
+    return byName_.count(name.id()) || virtualAxes_.count(name.id()) || scriptAxes_.count(name.id());
+}
+
+bool Input::GetButton(Name name) const {
+    auto it = buttons_.find(name.id());
+    return it != buttons_.end() && it->second.held;
+}
+
+bool Input::GetButtonDown(Name name) const {
+    auto it = buttons_.find(name.id());
+    return it != buttons_.end() && it->second.held && !it->second.prev;
+}
+
+bool Input::GetButtonUp(Name name) const {
+    auto it = buttons_.find(name.id());
+    return it != buttons_.end() && !it->second.held && it->second.prev;
+}
+
+void Input::SetVirtualAxis(Name name, float value) { virtualAxes_[name.id()] = value; }
+
+void Input::SetVirtualButton(Name name, bool held) {
+    virtualButtons_[name.id()] = held;
+    buttons_[name.id()];
+}
+
+void Input::ClearVirtual() {
+    virtualAxes_.clear();
+    for (auto& [id, v] : virtualButtons_) v = false;
+}
+
+}  // namespace rescate

@@ -1,0 +1,146 @@
+#pragma once
+// Named axes and buttons from an input map, fed by devices (keyboard, mouse, gamepads, touch),
+// on-screen joysticks and, in headless runs, a script. Names carry the player number
+// ("Horizontal" for player 1, "Horizontal2" for player 2) as the input map writes them.
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/Math.h"
+#include "platform/core/Names.h"
+#include "platform/input/Key.h"
+
+namespace rescate {
+
+class ScriptedInput;
+
+// What a device backend writes each frame; the model reads it.
+struct DeviceState {
+    static constexpr int kPads = 4;
+    std::array<bool, static_cast<size_t>(Key::Count)> keys{};
+    struct Pad {
+        bool connected = false;
+        std::array<float, static_cast<size_t>(PadAxis::Count)> axes{};
+        std::array<bool, static_cast<size_t>(PadButton::Count)> buttons{};
+    };
+    std::array<Pad, kPads> pads{};
+    Vec2 mousePosition{0, 0};  // pixels, origin bottom-left
+    Vec2 mouseDelta{0, 0};     // pixels this frame
+    float scroll = 0;          // wheel steps this frame
+    struct Touch {
+        int id = 0;
+        Vec2 position{0, 0};
+        int phase = 0;  // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+    };
+    std::vector<Touch> touches;
+    Vec2 screenSize{1280, 720};
+};
+
+// One binding a button or axis side listens to.
+struct InputBinding {
+    enum class Type : uint8_t { None, Key, PadButton } type = Type::None;
+    Key key = Key::None;
+    PadButton button = PadButton::A;
+    int pad = 0;  // 0 any pad, 1..4 that pad
+};
+
+struct AxisDef {
+    enum class Type : uint8_t { Buttons, Mouse, Pad };
+    Name name;
+    Type type = Type::Buttons;
+    InputBinding positive, negative, altPositive, altNegative;
+    float gravity = 3;       // units per second back to 0
+    float sensitivity = 3;   // units per second toward the target (buttons); scale (axes)
+    float dead = 0.001f;     // dead zone for analog axes
+    bool snap = false;       // jump to 0 when the opposite side is pressed
+    bool invert = false;
+    int axis = 0;            // PadAxis or mouse axis (0 x, 1 y, 2 wheel)
+    int pad = 0;             // 0 any pad
+    // state
+    float value = 0;
+    float raw = 0;
+};
+
+class Input {
+public:
+    Input();
+    ~Input();
+
+    // Reads an input map; false with one error line on bad data (the old map stays).
+    bool LoadMap(const nlohmann::json& doc, const std::string& file);
+    bool LoadMapFile(const std::string& path);
+    void AddAxis(const AxisDef& def);
+    const std::vector<AxisDef>& axes() const { return axes_; }
+
+    // Called by the engine at the start of each frame.
+    void BeginFrame(int frame, float unscaledDt);
+
+    float GetAxis(Name name) const;
+    float GetAxisRaw(Name name) const;
+    bool GetButton(Name name) const;
+    bool GetButtonDown(Name name) const;
+    bool GetButtonUp(Name name) const;
+    bool HasAxis(Name name) const;
+
+    bool GetKey(Key k) const { return keys_[static_cast<size_t>(k)]; }
+    bool GetKeyDown(Key k) const { return keys_[static_cast<size_t>(k)] && !prevKeys_[static_cast<size_t>(k)]; }
+    bool GetKeyUp(Key k) const { return !keys_[static_cast<size_t>(k)] && prevKeys_[static_cast<size_t>(k)]; }
+    bool GetMouseButton(int b) const { return GetKey(static_cast<Key>(static_cast<int>(Key::Mouse0) + b)); }
+    bool GetMouseButtonDown(int b) const { return GetKeyDown(static_cast<Key>(static_cast<int>(Key::Mouse0) + b)); }
+    bool GetMouseButtonUp(int b) const { return GetKeyUp(static_cast<Key>(static_cast<int>(Key::Mouse0) + b)); }
+    Vec2 mousePosition() const { return frame_.mousePosition; }
+    bool mousePresent() const { return mousePresent_; }
+    const std::vector<DeviceState::Touch>& touches() const { return frame_.touches; }
+    Vec2 screenSize() const { return frame_.screenSize; }
+    bool PadConnected(int pad) const;  // pad 1..4
+    int frame() const { return frameNumber_; }
+
+    // Device backends write here; the model copies it at BeginFrame.
+    DeviceState& devices() { return devices_; }
+    void SetMousePresent(bool present) { mousePresent_ = present; }
+
+    // On-screen joysticks and touch buttons: a value held until changed.
+    void SetVirtualAxis(Name name, float value);
+    void SetVirtualButton(Name name, bool held);
+    void ClearVirtual();
+
+    // Headless runs: a script replaces device values for the frames it covers.
+    void SetScript(ScriptedInput* script) {
+        script_ = script;
+        for (auto& [n, v] : ScriptButtonNames(script)) buttons_[n];
+    }
+    static std::vector<std::pair<uint32_t, bool>> ScriptButtonNames(const ScriptedInput* script);
+
+private:
+    struct ButtonState {
+        bool held = false;
+        bool prev = false;
+    };
+    bool BindingHeld(const InputBinding& b) const;
+    float PadAxisValue(int pad, int axis) const;
+
+    std::vector<AxisDef> axes_;
+    std::unordered_map<uint32_t, std::vector<size_t>> byName_;
+    std::unordered_map<uint32_t, ButtonState> buttons_;
+    std::unordered_map<uint32_t, float> virtualAxes_;
+    std::unordered_map<uint32_t, bool> virtualButtons_;
+    std::unordered_map<uint32_t, float> scriptAxes_;
+    std::unordered_map<uint32_t, bool> scriptButtons_;
+    DeviceState devices_;
+    DeviceState frame_;
+    std::array<bool, static_cast<size_t>(Key::Count)> keys_{};
+    std::array<bool, static_cast<size_t>(Key::Count)> prevKeys_{};
+    ScriptedInput* script_ = nullptr;
+    std::array<bool, static_cast<size_t>(Key::Count)> scriptKeys_{};
+    Vec2 scriptMouse_{0, 0};
+    Vec2 lastMouse_{0, 0};
+    bool hasScriptMouse_ = false;
+    int frameNumber_ = 0;
+    bool mousePresent_ = false;
+};
+
+}  // namespace rescate
