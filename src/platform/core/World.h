@@ -86,6 +86,13 @@ public:
     const Time& time() const { return time_; }
     Random& random() { return random_; }
     void Quit() { quitRequested_ = true; }
+    // How the run was started: without a window, and with the autopilot playing.
+    bool headless() const { return headless_; }
+    bool bot() const { return bot_; }
+    void SetRunMode(bool headless, bool bot) {
+        headless_ = headless;
+        bot_ = bot;
+    }
     bool quitRequested() const { return quitRequested_; }
 
     // --- services --------------------------------------------------------------------------
@@ -166,6 +173,8 @@ private:
     std::unique_ptr<Input> input_;
     Store* store_ = nullptr;
     bool quitRequested_ = false;
+    bool headless_ = true;
+    bool bot_ = false;
     bool tearingDown_ = false;
     std::deque<std::vector<GameObject*>> scratch_;
     size_t scratchDepth_ = 0;

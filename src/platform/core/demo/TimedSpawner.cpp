@@ -1,0 +1,27 @@
+#include "platform/core/demo/TimedSpawner.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/World.h"
+
+namespace rescate {
+
+RESCATE_REFLECT(TimedSpawner) {
+    r.field("prefab", &TimedSpawner::prefab)
+        .field("interval", &TimedSpawner::interval)
+        .field("lifetime", &TimedSpawner::lifetime)
+        .field("spawned", &TimedSpawner::spawned);
+}
+
+void TimedSpawner::Update() {
+    timer_ += world().time().deltaTime;
+    if (timer_ < interval || !prefab) return;
+    timer_ -= interval;
+    Vec3 at = transform().position() + Vec3(world().random().Range(-2.0f, 2.0f), 0, world().random().Range(-2.0f, 2.0f));
+    GameObject* go = world().Instantiate(*prefab, at, math::Identity);
+    world().Destroy(go, lifetime);
+    ++spawned;
+    Log::Info("Spawned " + go->name() + " #" + std::to_string(spawned));
+}
+
+}  // namespace rescate
