@@ -66,6 +66,10 @@ private:
 
     GameObject* owner_ = nullptr;
     const ClassInfo* class_ = nullptr;
+    // Copied from the class so a message costs one look-up per behaviour.
+    uint64_t handlerMask_ = 0;
+    const MessageThunk* handlerTable_ = nullptr;
+    uint32_t handlerCount_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

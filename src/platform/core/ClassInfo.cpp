@@ -43,6 +43,7 @@ void ClassInfo::AddHandler(Name n, MessageThunk t) {
     if (handlers.size() <= n.id()) handlers.resize(n.id() + 1, nullptr);
     if (!handlers[n.id()]) handlerNames.push_back(n);
     handlers[n.id()] = t;
+    handlerMask |= 1ull << (n.id() % 64);
 }
 
 }  // namespace rescate

@@ -53,6 +53,7 @@ public:
     std::vector<MessageThunk> handlers;    // indexed by Name id
     std::vector<Name> handlerNames;
     uint32_t callbacks = 0;
+    uint64_t handlerMask = 0;  // bit (id % 64) set for every handled name: a cheap first test
 
     bool IsA(const ClassInfo& other) const {
         for (const ClassInfo* c = this; c; c = c->parent)

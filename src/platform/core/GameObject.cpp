@@ -49,28 +49,13 @@ Behaviour* GameObject::AddComponent(const ClassInfo& cls) {
     return b;
 }
 
-bool GameObject::DeliverHere(Name msg, const Arg& arg) {
-    if (!activeInHierarchy_) return false;
-    bool answered = false;
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (MessageThunk h = b->class_->Handler(msg)) {
-            h(b, arg);
-            answered = true;
-        }
-    }
-    return answered;
-}
-
 void GameObject::DeliverBroadcast(Name msg, const Arg& arg, bool& answered) {
     answered |= DeliverHere(msg, arg);
     for (size_t i = 0; i < transform_.children_.size(); ++i)
         transform_.children_[i]->gameObject().DeliverBroadcast(msg, arg, answered);
 }
 
-bool GameObject::SendMessage(Name msg, const Arg& arg, bool requireReceiver) {
-    return world_->SendMessage(*this, msg, arg, requireReceiver);
-}
+void GameObject::NoReceiver(Name msg) { Log::Error("SendMessage " + msg.str() + " has no receiver!"); }
 
 bool GameObject::SendMessageUpwards(Name msg, const Arg& arg, bool requireReceiver) {
     return world_->SendMessageUpwards(*this, msg, arg, requireReceiver);

@@ -65,7 +65,11 @@ public:
     Behaviour* AddComponent(const ClassInfo& cls);
 
     // Returns true when some behaviour answered.
-    bool SendMessage(Name msg, const Arg& arg = {}, bool requireReceiver = false);
+    bool SendMessage(Name msg, const Arg& arg = {}, bool requireReceiver = false) {
+        bool answered = DeliverHere(msg, arg);
+        if (!answered && requireReceiver) NoReceiver(msg);
+        return answered;
+    }
     bool SendMessageUpwards(Name msg, const Arg& arg = {}, bool requireReceiver = false);
     bool BroadcastMessage(Name msg, const Arg& arg = {}, bool requireReceiver = false);
 
@@ -78,6 +82,7 @@ private:
     void BeforeReparent();
     void AfterReparent();
     bool DeliverHere(Name msg, const Arg& arg);
+    static void NoReceiver(Name msg);
     void DeliverBroadcast(Name msg, const Arg& arg, bool& answered);
 
     World* world_;
@@ -100,6 +105,23 @@ private:
 #include "platform/core/Behaviour.h"
 
 namespace rescate {
+
+inline bool GameObject::DeliverHere(Name msg, const Arg& arg) {
+    if (!activeInHierarchy_) return false;
+    bool answered = false;
+    const uint32_t id = msg.id();
+    const uint64_t bit = 1ull << (id % 64);
+    // Index loop: a handler may add behaviours to this object.
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!(b->handlerMask_ & bit) || id >= b->handlerCount_) continue;
+        if (MessageThunk h = b->handlerTable_[id]) {
+            h(b, arg);
+            answered = true;
+        }
+    }
+    return answered;
+}
 
 template <class T>
 T* GameObject::GetComponent() const {

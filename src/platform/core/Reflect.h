@@ -421,6 +421,7 @@ const ClassInfo& DefineClass(const char* name) {
         ci->fields = p.fields;
         ci->handlers = p.handlers;
         ci->handlerNames = p.handlerNames;
+        ci->handlerMask = p.handlerMask;
         ci->callbacks = p.callbacks;
     }
     ci->kind = std::is_base_of_v<Asset, C> ? ClassKind::Asset : ClassKind::Behaviour;

@@ -81,6 +81,9 @@ Behaviour* World::CreateBehaviour(GameObject& go, const ClassInfo& cls) {
     Behaviour* b = static_cast<Behaviour*>(cls.create());
     b->owner_ = &go;
     b->class_ = &cls;
+    b->handlerMask_ = cls.handlerMask;
+    b->handlerTable_ = cls.handlers.data();
+    b->handlerCount_ = static_cast<uint32_t>(cls.handlers.size());
     go.behaviours_.push_back(b);
     return b;
 }
@@ -526,10 +529,7 @@ std::vector<GameObject*> World::RootObjects() const {
 // Messages
 
 bool World::SendMessage(GameObject& target, Name msg, const Arg& arg, bool requireReceiver) {
-    bool answered = target.DeliverHere(msg, arg);
-    if (!answered && requireReceiver)
-        Log::Error("SendMessage " + msg.str() + " has no receiver!");
-    return answered;
+    return target.SendMessage(msg, arg, requireReceiver);
 }
 
 bool World::SendMessageUpwards(GameObject& from, Name msg, const Arg& arg, bool requireReceiver) {

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
+
+namespace rescate::test {
+namespace {
+
+const char* kMap = R"({"axes": [
+  {"name": "Horizontal", "positive": "d", "negative": "a", "gravity": 3, "sensitivity": 3, "snap": true},
+  {"name": "Horizontal", "type": "joystick", "axis": 0, "joy": 1, "dead": 0.19, "sensitivity": 1},
+  {"name": "Horizontal2", "type": "joystick", "axis": 0, "joy": 2, "dead": 0.19, "sensitivity": 1},
+  {"name": "Fire", "positive": "mouse 0", "altPositive": "joystick 1 button 0"}
+]})";
+
+TEST(InputModel, KeysSmoothTowardTheTargetWhileRawJumps) {
+    Input in;
+    ASSERT_TRUE(in.LoadMap(nlohmann::json::parse(kMap), "input.json"));
+    in.devices().keys[static_cast<size_t>(Key::D)] = true;
+    in.BeginFrame(0, 0.1f);
+    EXPECT_FLOAT_EQ(in.GetAxisRaw("Horizontal"), 1.0f);
+    EXPECT_NEAR(in.GetAxis("Horizontal"), 0.3f, 1e-5f);
+    for (int i = 1; i < 5; ++i) in.BeginFrame(i, 0.1f);
+    EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), 1.0f);
+    // Snap: the opposite key drops the value to zero before it moves on.
+    in.devices().keys[static_cast<size_t>(Key::D)] = false;
+    in.devices().keys[static_cast<size_t>(Key::A)] = true;
+    in.BeginFrame(5, 0.1f);
+    EXPECT_NEAR(in.GetAxis("Horizontal"), -0.3f, 1e-5f);
+    in.devices().keys[static_cast<size_t>(Key::A)] = false;
+    in.BeginFrame(6, 0.05f);
+    EXPECT_NEAR(in.GetAxis("Horizontal"), -0.15f, 1e-5f);  // gravity back toward 0
+}
+
+TEST(InputModel, PadsFeedTheirOwnPlayersNamesWithADeadZone) {
+    Input in;
+    ASSERT_TRUE(in.LoadMap(nlohmann::json::parse(kMap), "input.json"));
+    auto& pads = in.devices().pads;
+    pads[1].connected = true;
+    pads[1].axes[0] = 0.5f;
+    in.BeginFrame(0, 1 / 60.0f);
+    EXPECT_FLOAT_EQ(in.GetAxis("Horizontal2"), 0.5f);
+    EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), 0.0f);
+    pads[1].axes[0] = 0.1f;  // inside the dead zone
+    in.BeginFrame(1, 1 / 60.0f);
+    EXPECT_FLOAT_EQ(in.GetAxis("Horizontal2"), 0.0f);
+}
+
+TEST(InputModel, ButtonsAreDownForOneFrameThenHeldThenUp) {
+    Input in;
+    ASSERT_TRUE(in.LoadMap(nlohmann::json::parse(kMap), "input.json"));
+    auto& mouse = in.devices().keys[static_cast<size_t>(Key::Mouse0)];
+    mouse = true;
+    in.BeginFrame(0, 0.016f);
+    EXPECT_TRUE(in.GetButtonDown("Fire"));
+    EXPECT_TRUE(in.GetButton("Fire"));
+    in.BeginFrame(1, 0.016f);
+    EXPECT_FALSE(in.GetButtonDown("Fire"));
+    EXPECT_TRUE(in.GetButton("Fire"));
+    mouse = false;
+    in.BeginFrame(2, 0.016f);
+    EXPECT_TRUE(in.GetButtonUp("Fire"));
+    EXPECT_FALSE(in.GetButton("Fire"));
+}
+
+TEST(InputModel, ScriptedValuesHoldUntilChanged) {
+    ScriptedInput script;
+    std::string error;
+    ASSERT_TRUE(script.Load(nlohmann::json::parse(R"({"events": [
+        {"frame": 2, "axes": {"Horizontal": 0.5}, "buttons": {"Fire": true}, "keys": {"r": true}},
+        {"frame": 4, "buttons": {"Fire": false}, "keys": {"r": false}}]})"),
+                            "s.json", error))
+        << error;
+    Input in;
+    ASSERT_TRUE(in.LoadMap(nlohmann::json::parse(kMap), "input.json"));
+    in.SetScript(&script);
+    std::vector<bool> fire, down, r;
+    for (int f = 0; f < 6; ++f) {
+        in.BeginFrame(f, 1 / 60.0f);
+        fire.push_back(in.GetButton("Fire"));
+        down.push_back(in.GetButtonDown("Fire"));
+        r.push_back(in.GetKey(Key::R));
+    }
+    EXPECT_EQ(fire, (std::vector<bool>{false, false, true, true, false, false}));
+    EXPECT_EQ(down, (std::vector<bool>{false, false, true, false, false, false}));
+    EXPECT_EQ(r, (std::vector<bool>{false, false, true, true, false, false}));
+    // A scripted half push is read as given: not smoothed.
+    EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), 0.5f);
+}
+
+TEST(InputModel, BadMapsAndScriptsAreRefusedWithTheirPlace) {
+    Log::ClearCapture();
+    Input in;
+    EXPECT_FALSE(in.LoadMap(nlohmann::json::parse(R"({"axes": [{"name": "X", "positive": "no such key"}]})"), "m.json"));
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_NE(Log::Lines()[0].text.find("m.json: axis 0: field 'positive'"), std::string::npos);
+    ScriptedInput s;
+    std::string error;
+    EXPECT_FALSE(s.Load(nlohmann::json::parse(R"([{"frame": -1}])"), "s.json", error));
+    EXPECT_EQ(error, "s.json: event 0: field 'frame': expected a frame number >= 0");
+}
+
+}  // namespace
+}  // namespace rescate::test

@@ -1,0 +1,55 @@
+// Runs the real executable headless, the way CI, bots and replays do.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "support/TempAssets.h"
+
+namespace rescate::test {
+namespace {
+
+nlohmann::json RunGame(const std::string& args, const TempAssets& dir, const std::string& name) {
+    std::string report = dir.Path(name + ".json");
+    std::string cmd = std::string(RESCATE_BIN_DIR) + "/rescate --headless --store " + dir.Path(name + ".db") +
+                      " --report " + report + " " + args + " > " + dir.Path(name + ".out") + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    EXPECT_EQ(rc, 0) << cmd;
+    std::ifstream in(report);
+    if (!in) return {};
+    return nlohmann::json::parse(in);
+}
+
+TEST(HeadlessRun, SandboxWritesTheReport) {
+    TempAssets dir;
+    auto r = RunGame("--scene Sandbox --frames 120 --watch Spawner:TimedSpawner.spawned", dir, "a");
+    ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r["frames"], 120);
+    EXPECT_EQ(r["scene"], "Sandbox");
+    EXPECT_GE(r["watch"]["Spawner:TimedSpawner.spawned"].get<int>(), 3);
+    EXPECT_TRUE(r["log"].is_array());
+    EXPECT_TRUE(r["store"].is_object());
+}
+
+TEST(HeadlessRun, SameSeedAndInputGiveTheSameState) {
+    TempAssets dir;
+    dir.Write("input.json", R"({"events": [{"frame": 3, "axes": {"Horizontal": 1}}, {"frame": 40, "keys": {"r": true}}]})");
+    std::string args = "--scene Sandbox --frames 90 --seed 7 --input " + dir.Path("input.json");
+    auto a = RunGame(args, dir, "a");
+    auto b = RunGame(args, dir, "b");
+    auto c = RunGame("--scene Sandbox --frames 90 --seed 8", dir, "c");
+    ASSERT_TRUE(a.is_object() && b.is_object() && c.is_object());
+    EXPECT_EQ(a["stateHash"], b["stateHash"]);
+    EXPECT_NE(a["stateHash"], c["stateHash"]);  // the spawner places crates at random
+}
+
+TEST(HeadlessRun, BadArgumentsAndUnknownScenesFail) {
+    std::string bin = std::string(RESCATE_BIN_DIR) + "/rescate";
+    EXPECT_NE(std::system((bin + " --headless --frames lots > /dev/null 2>&1").c_str()), 0);
+    EXPECT_NE(std::system((bin + " --headless --scene NoSuchScene --frames 1 --store /tmp/rescate-x.db > /dev/null 2>&1").c_str()), 0);
+}
+
+}  // namespace
+}  // namespace rescate::test
