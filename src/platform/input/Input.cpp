@@ -12,7 +12,13 @@ namespace rescate {
 namespace {
 using Json = nlohmann::json;
 
-bool ParseBinding(const std::string& text, InputBinding& out) {
+float MoveTowards(float v, float target, float d) {
+    if (std::fabs(target - v) <= d) return target;
+    return v + (target > v ? d : -d);
+}
+}  // namespace
+
+bool Input::ParseBinding(const std::string& text, InputBinding& out) {
     out = {};
     if (text.empty()) return true;
     // "joystick button 3" (any pad) or "joystick 2 button 3"
@@ -34,12 +40,6 @@ bool ParseBinding(const std::string& text, InputBinding& out) {
     out.key = k;
     return true;
 }
-
-float MoveTowards(float v, float target, float d) {
-    if (std::fabs(target - v) <= d) return target;
-    return v + (target > v ? d : -d);
-}
-}  // namespace
 
 Input::Input() = default;
 Input::~Input() = default;

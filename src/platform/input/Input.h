@@ -73,6 +73,8 @@ public:
     // Reads an input map; false with one error line on bad data (the old map stays).
     bool LoadMap(const nlohmann::json& doc, const std::string& file);
     bool LoadMapFile(const std::string& path);
+    // One side of an axis as the map writes it ("w", "mouse 0", "joystick 2 button 0"; "" is none).
+    static bool ParseBinding(const std::string& text, InputBinding& out);
     void AddAxis(const AxisDef& def);
     const std::vector<AxisDef>& axes() const { return axes_; }
 

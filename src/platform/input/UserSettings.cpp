@@ -1,0 +1,237 @@
+#include "platform/input/UserSettings.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+
+namespace rescate {
+namespace {
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+const char* const kSides[] = {"positive", "negative", "altPositive", "altNegative"};
+
+bool IsSide(const std::string& s) {
+    for (const char* k : kSides)
+        if (s == k) return true;
+    return false;
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : ", ") + p;
+    return out;
+}
+
+bool ReadVolume(const Json& v, float& out) {
+    if (!v.is_number()) return false;
+    float f = v.get<float>();
+    if (!(f >= 0 && f <= 1)) return false;
+    out = f;
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
+std::string UserSettings::DefaultPath() {
+    if (const char* p = std::getenv("RESCATE_SETTINGS"); p && *p) return p;
+    // Relative XDG values are to be ignored.
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/') return std::string(x) + "/rescate/settings.json";
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/') return std::string(h) + "/.config/rescate/settings.json";
+    if (char* pref = SDL_GetPrefPath("Rescate", "Rescate")) {
+        std::string out = std::string(pref) + "settings.json";
+        SDL_free(pref);
+        return out;
+    }
+    return {};
+}
+
+bool UserSettings::Load(const std::string& path) {
+    *this = UserSettings{};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Log::Info("Settings: no settings file at " + path + "; using the defaults");
+        return false;
+    }
+    Json doc;
+    try {
+        doc = Json::parse(in);
+    } catch (const Json::exception& e) {
+        Log::Warn("Settings: " + path + " is not readable JSON (" + e.what() + "); using the defaults");
+        return false;
+    }
+    if (!doc.is_object()) {
+        Log::Warn("Settings: " + path + " does not hold an object; using the defaults");
+        return false;
+    }
+
+    std::vector<std::string> bad;
+    if (doc.contains("resolution")) {
+        const Json& r = doc["resolution"];
+        if (r.is_array() && r.size() == 2 && r[0].is_number_integer() && r[1].is_number_integer() &&
+            r[0].get<int64_t>() >= 320 && r[0].get<int64_t>() <= 16384 && r[1].get<int64_t>() >= 200 &&
+            r[1].get<int64_t>() <= 16384) {
+            width = r[0].get<int>();
+            height = r[1].get<int>();
+        } else {
+            bad.push_back("resolution");
+        }
+    }
+    if (doc.contains("fullscreen")) {
+        if (doc["fullscreen"].is_boolean()) fullscreen = doc["fullscreen"].get<bool>();
+        else bad.push_back("fullscreen");
+    }
+    if (doc.contains("volumes")) {
+        const Json& v = doc["volumes"];
+        if (!v.is_object()) {
+            bad.push_back("volumes");
+        } else {
+            struct {
+                const char* key;
+                float* out;
+            } vols[] = {{"master", &masterVolume}, {"effects", &effectsVolume}, {"music", &musicVolume}};
+            for (auto& vol : vols)
+                if (v.contains(vol.key) && !ReadVolume(v[vol.key], *vol.out)) bad.push_back(std::string("volumes.") + vol.key);
+        }
+    }
+    if (doc.contains("bindings")) {
+        const Json& b = doc["bindings"];
+        if (!b.is_object()) {
+            bad.push_back("bindings");
+        } else {
+            for (auto& [name, sides] : b.items()) {
+                if (!sides.is_object()) {
+                    bad.push_back("bindings." + name);
+                    continue;
+                }
+                Binding kept;
+                for (auto& [side, text] : sides.items()) {
+                    InputBinding parsed;
+                    if (IsSide(side) && text.is_string() && Input::ParseBinding(text.get<std::string>(), parsed))
+                        kept[side] = text.get<std::string>();
+                    else
+                        bad.push_back("bindings." + name + "." + side);
+                }
+                if (!kept.empty()) bindings[name] = std::move(kept);
+            }
+        }
+    }
+    if (!bad.empty()) {
+        Log::Warn("Settings: " + path + ": ignored " + Join(bad) + "; using the defaults for them");
+        return false;
+    }
+    return true;
+}
+
+Json UserSettings::ToJson() const {
+    Json doc;
+    doc["resolution"] = Json::array({width, height});
+    doc["fullscreen"] = fullscreen;
+    doc["volumes"] = {{"master", masterVolume}, {"effects", effectsVolume}, {"music", musicVolume}};
+    Json b = Json::object();
+    for (const auto& [name, sides] : bindings) b[name] = sides;
+    doc["bindings"] = b;
+    return doc;
+}
+
+bool UserSettings::Save(const std::string& path) const {
+    auto fail = [&](const std::string& what) {
+        Log::Error("Settings: could not save " + path + ": " + what);
+        return false;
+    };
+    if (path.empty()) return fail("no settings folder is known");
+    std::error_code ec;
+    fs::path target(path);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    if (ec) return fail(ec.message());
+
+    std::string tmp = path + ".XXXXXX";
+    std::vector<char> name(tmp.begin(), tmp.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return fail(std::strerror(errno));
+    std::string data = ToJson().dump(2) + "\n";
+    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        ::unlink(name.data());
+        return fail(std::strerror(err));
+    }
+    // Make the rename itself durable.
+    std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
+    if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+void UserSettings::ApplyBindings(Json& mapDoc) const {
+    if (!mapDoc.is_object() || !mapDoc.contains("axes") || !mapDoc["axes"].is_array()) return;
+    Json& axes = mapDoc["axes"];
+    for (const auto& [name, sides] : bindings) {
+        Json* entry = nullptr;
+        for (Json& a : axes)
+            if (a.is_object() && a.value("name", std::string()) == name &&
+                (a.value("type", std::string("buttons")) == "buttons" || a.value("type", std::string()) == "key")) {
+                entry = &a;
+                break;
+            }
+        if (!entry) {
+            axes.push_back({{"name", name}, {"type", "buttons"}, {"gravity", 1000}, {"sensitivity", 1000}});
+            entry = &axes.back();
+        }
+        for (const auto& [side, text] : sides) {
+            InputBinding parsed;
+            if (!IsSide(side) || !Input::ParseBinding(text, parsed)) {
+                Log::Warn("Settings: binding " + name + "." + side + " = \"" + text + "\" is not a key; skipped");
+                continue;
+            }
+            if (text.empty()) entry->erase(side);
+            else (*entry)[side] = text;
+        }
+    }
+}
+
+bool UserSettings::LoadInputMap(Input& input, const std::string& mapPath) const {
+    std::ifstream in(mapPath);
+    if (!in) {
+        Log::Error(mapPath + ": input map not found");
+        return false;
+    }
+    Json doc;
+    try {
+        doc = Json::parse(in, nullptr, true, true);
+    } catch (const Json::parse_error& e) {
+        Log::Error(mapPath + ": expected JSON: " + e.what());
+        return false;
+    }
+    ApplyBindings(doc);
+    return input.LoadMap(doc, mapPath);
+}
+
+}  // namespace rescate

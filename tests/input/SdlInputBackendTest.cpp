@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/SdlInputBackend.h"
+
+namespace rescate::test {
+namespace {
+
+const std::string kMap = std::string(RESCATE_SOURCE_DIR) + "/assets/input.json";
+
+// A virtual pad in the game-controller layout; values are set as SDL raw values.
+class VirtualPad {
+public:
+    VirtualPad() {
+        SDL_VirtualJoystickDesc d{};
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.naxes = SDL_CONTROLLER_AXIS_MAX;
+        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        d.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+        d.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+        d.name = "Test pad";
+        int index = SDL_JoystickAttachVirtualEx(&d);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        instance = SDL_JoystickGetDeviceInstanceID(index);
+        joy = SDL_JoystickOpen(index);
+    }
+    ~VirtualPad() { Detach(); }
+    void Detach() {
+        if (!joy) return;
+        int n = SDL_NumJoysticks();
+        for (int i = 0; i < n; ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == instance) {
+                SDL_JoystickClose(joy);
+                SDL_JoystickDetachVirtual(i);
+                break;
+            }
+        joy = nullptr;
+    }
+    void Axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joy, a, v); }
+    void Button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joy, b, down ? 1 : 0); }
+
+    SDL_JoystickID instance = -1;
+    SDL_Joystick* joy = nullptr;
+};
+
+class Devices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::ClearCapture();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        ASSERT_TRUE(world.input().LoadMapFile(kMap));
+        backend = std::make_unique<SdlInputBackend>(world.input());
+        backend->SetScreenSize(800, 600);
+    }
+    void TearDown() override {
+        pads.clear();
+        backend.reset();
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    }
+    // One frame of the app's loop: queued SDL events, then Poll, then the world step.
+    void Frame() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) backend->HandleEvent(e);
+        backend->Poll();
+        world.Step(1.0f / 60);
+    }
+    void Send(const SDL_Event& e) { backend->HandleEvent(e); }
+    void KeyEvent(SDL_Scancode sc, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = sc;
+        Send(e);
+    }
+    VirtualPad& AddPad() {
+        pads.push_back(std::make_unique<VirtualPad>());
+        return *pads.back();
+    }
+    Input& in() { return world.input(); }
+
+    World world;
+    std::unique_ptr<SdlInputBackend> backend;
+    std::vector<std::unique_ptr<VirtualPad>> pads;
+};
+
+TEST_F(Devices, DefaultKeysDriveTheNamedAxesAndButtons) {
+    struct Case {
+        SDL_Scancode key;
+        const char* name;
+        float sign;  // axes: expected sign of the raw value; 0 for a button
+    } cases[] = {
+        {SDL_SCANCODE_D, "Horizontal", 1},   {SDL_SCANCODE_A, "Horizontal", -1}, {SDL_SCANCODE_W, "Vertical", 1},
+        {SDL_SCANCODE_S, "Vertical", -1},    {SDL_SCANCODE_RIGHT, "Horizontal", 1},
+        {SDL_SCANCODE_SPACE, "Roll", 0},     {SDL_SCANCODE_LSHIFT, "Sprint", 0}, {SDL_SCANCODE_E, "Use", 0},
+        {SDL_SCANCODE_Q, "Throw", 0},        {SDL_SCANCODE_R, "Reload", 0},      {SDL_SCANCODE_C, "Crouch", 0},
+        {SDL_SCANCODE_LCTRL, "Crouch", 0},   {SDL_SCANCODE_1, "ChangeWeapon", 0}, {SDL_SCANCODE_2, "ChangeWeapon", 0},
+        {SDL_SCANCODE_RETURN, "Player1Start", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyEvent(c.key, true);
+        Frame();
+        if (c.sign != 0) {
+            EXPECT_EQ(in().GetAxisRaw(Name(c.name)), c.sign);
+        } else {
+            EXPECT_TRUE(in().GetButtonDown(Name(c.name)));
+            EXPECT_FALSE(in().GetButton(Name(std::string(c.name) + "2"))) << "keys belong to player 1";
+        }
+        KeyEvent(c.key, false);
+        Frame();
+        EXPECT_FALSE(in().GetButton(Name(c.name)));
+        EXPECT_EQ(in().GetAxisRaw(Name(c.name)), 0);
+    }
+}
+
+TEST_F(Devices, MouseButtonsWheelAndPositionWithOriginBottomLeft) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 100;
+    e.motion.y = 20;
+    Send(e);
+    e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 20;
+    Send(e);
+    e.button.button = SDL_BUTTON_RIGHT;
+    Send(e);
+    e = {};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = 1;
+    e.wheel.preciseY = 1;
+    Send(e);
+    Frame();
+    EXPECT_EQ(in().mousePosition().x, 100);
+    EXPECT_EQ(in().mousePosition().y, 579);
+    EXPECT_TRUE(in().mousePresent());
+    EXPECT_TRUE(in().GetButton(Name("Fire")));
+    EXPECT_TRUE(in().GetButton(Name("Aim")));
+    EXPECT_GT(in().GetAxis(Name("Mouse ScrollWheel")), 0);
+    EXPECT_EQ(in().GetAxis(Name("Mouse ScrollWheel2")), 0) << "only player 1 has the mouse";
+    Frame();
+    EXPECT_EQ(in().GetAxis(Name("Mouse ScrollWheel")), 0) << "a wheel step lasts one frame";
+}
+
+TEST_F(Devices, LosingFocusReleasesHeldKeys) {
+    KeyEvent(SDL_SCANCODE_W, true);
+    Frame();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Send(e);
+    Frame();
+    EXPECT_FALSE(in().GetKey(Key::W));
+}
+
+TEST_F(Devices, TouchesGoThroughTheirPhases) {
+    auto finger = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        Send(e);
+    };
+    auto phases = [&] {
+        std::vector<std::pair<int, int>> out;  // id, phase
+        for (auto& t : in().touches()) out.emplace_back(t.id, t.phase);
+        return out;
+    };
+    using P = std::vector<std::pair<int, int>>;
+    finger(SDL_FINGERDOWN, 77, 0.25f, 0.25f);
+    Frame();
+    EXPECT_EQ(phases(), (P{{0, 0}}));
+    EXPECT_EQ(in().touches()[0].position.x, 200);
+    EXPECT_EQ(in().touches()[0].position.y, 450);
+    Frame();
+    EXPECT_EQ(phases(), (P{{0, 2}}));
+    finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f);
+    finger(SDL_FINGERDOWN, 78, 0.1f, 0.1f);
+    finger(SDL_FINGERUP, 78, 0.1f, 0.1f);  // a tap inside one frame still begins, then ends
+    Frame();
+    EXPECT_EQ(phases(), (P{{0, 1}, {1, 0}}));
+    finger(SDL_FINGERUP, 77, 0.5f, 0.5f);
+    Frame();
+    EXPECT_EQ(phases(), (P{{0, 3}, {1, 3}}));
+    Frame();
+    EXPECT_TRUE(phases().empty());
+}
+
+TEST_F(Devices, PadOfPlayerTwoDrivesPlayerTwosNames) {
+    VirtualPad& p1 = AddPad();
+    VirtualPad& p2 = AddPad();
+    Frame();
+    ASSERT_EQ(backend->PadInstance(1), p1.instance);
+    ASSERT_EQ(backend->PadInstance(2), p2.instance);
+    p2.Axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    p2.Axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed up
+    p2.Axis(SDL_CONTROLLER_AXIS_RIGHTX, -16384);
+    p2.Axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    p2.Button(SDL_CONTROLLER_BUTTON_A, true);
+    p2.Button(SDL_CONTROLLER_BUTTON_START, true);
+    Frame();
+    EXPECT_FLOAT_EQ(in().GetAxis(Name("Horizontal2")), 1);
+    EXPECT_FLOAT_EQ(in().GetAxis(Name("Vertical2")), 1);
+    EXPECT_NEAR(in().GetAxis(Name("LookX2")), -0.5f, 0.01f);
+    EXPECT_FLOAT_EQ(in().GetAxis(Name("FireTrigger2")), 1);
+    EXPECT_TRUE(in().GetButtonDown(Name("Use2")));
+    EXPECT_TRUE(in().GetButtonDown(Name("Player2Start")));
+    for (const char* other : {"Horizontal", "Vertical", "Horizontal3", "LookX"}) EXPECT_EQ(in().GetAxis(Name(other)), 0) << other;
+    EXPECT_FALSE(in().GetButton(Name("Use")));
+    EXPECT_FALSE(in().GetButton(Name("Player1Start")));
+
+    p2.Axis(SDL_CONTROLLER_AXIS_LEFTX, 3000);  // inside the dead zone
+    Frame();
+    EXPECT_EQ(in().GetAxis(Name("Horizontal2")), 0);
+}
+
+TEST_F(Devices, HotPlugGivesPadsOutInConnectionOrderAndRefillsFreedSlots) {
+    VirtualPad& a = AddPad();
+    Frame();
+    VirtualPad& b = AddPad();
+    Frame();
+    EXPECT_EQ(backend->PadInstance(1), a.instance);
+    EXPECT_EQ(backend->PadInstance(2), b.instance);
+    EXPECT_TRUE(in().PadConnected(2));
+    EXPECT_FALSE(in().PadConnected(3));
+
+    a.Detach();
+    Frame();
+    EXPECT_EQ(backend->PadInstance(1), -1);
+    EXPECT_FALSE(in().PadConnected(1));
+    EXPECT_EQ(backend->PadInstance(2), b.instance) << "player 2 keeps their pad";
+
+    VirtualPad& c = AddPad();
+    Frame();
+    EXPECT_EQ(backend->PadInstance(1), c.instance) << "a new pad takes the free slot";
+
+    VirtualPad& d = AddPad();
+    VirtualPad& e = AddPad();
+    VirtualPad& f = AddPad();  // the fifth waits
+    Frame();
+    EXPECT_EQ(backend->connectedPads(), 4);
+    EXPECT_EQ(backend->PadInstance(3), d.instance);
+    EXPECT_EQ(backend->PadInstance(4), e.instance);
+    b.Detach();
+    Frame();
+    EXPECT_EQ(backend->PadInstance(2), f.instance);
+}
+
+}  // namespace
+}  // namespace rescate::test
