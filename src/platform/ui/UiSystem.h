@@ -1,0 +1,71 @@
+#pragma once
+// Lays out every enabled canvas once per frame, turns mouse and touch input into presses,
+// drags and releases of the top-most UI element under each pointer, and builds the draw list
+// the renderer puts over the 3D scene.
+// Pointer input is handled after Update (OnAnimate), on the rectangles the player saw; the
+// layout and the draw list are rebuilt after LateUpdate (OnLateFrame).
+#include <array>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/World.h"
+#include "platform/ui/UiBehaviour.h"
+#include "platform/ui/UiDrawList.h"
+#include "platform/ui/UiMeshBuilder.h"
+
+namespace rescate::ui {
+
+class Canvas;
+
+class UiSystem : public WorldSystem {
+public:
+    explicit UiSystem(World& world);
+    static UiSystem& Of(World& world);
+
+    const UiDrawList& drawList() const { return list_; }
+    // Lays every canvas out now (the frame does this itself; game code that must read a
+    // rectangle before the first frame may call it).
+    void Layout() { Pass(false); }
+    // The top-most element under a screen point that stops pointers, or null.
+    GameObject* HitTest(Vec2 screen) const;
+    // The receiver a press at `screen` goes to, or null.
+    UiBehaviour* ReceiverAt(Vec2 screen) const;
+    // Screen size the last layout used.
+    Vec2 screenSize() const { return screen_; }
+
+    void AddCanvas(Canvas& c);
+    void RemoveCanvas(Canvas& c);
+
+    void OnAnimate(float dt) override;
+    void OnLateFrame(float dt) override;
+    void OnSceneUnloading() override;
+
+private:
+    struct Hit {
+        Ref<GameObject> object;
+        UiRect rect;
+    };
+    struct Slot {
+        bool active = false;
+        int id = 0;
+        Ref<UiBehaviour> receiver;
+        UiPointer pointer;
+    };
+    void Pass(bool draw);
+    void Visit(GameObject& go, const UiFrame& parent, const UiRect* cell, bool draw);
+    void HandlePointers();
+    void Down(int id, Vec2 pos);
+    void Move(int id, Vec2 pos);
+    void Up(int id, Vec2 pos, bool cancelled);
+    Slot* Find(int id);
+
+    World& world_;
+    std::vector<Canvas*> canvases_;
+    std::vector<Hit> hits_;
+    std::array<Slot, 16> slots_{};
+    UiDrawList list_;
+    UiMeshBuilder mesh_{list_};
+    Vec2 screen_{0, 0};
+};
+
+}  // namespace rescate::ui
