@@ -14,6 +14,7 @@ class Transform;
 class World;
 class Collider;
 struct Collision;
+class LoadContext;
 
 class Behaviour : public Object {
     RESCATE_CLASS(Behaviour, Object)
@@ -58,6 +59,8 @@ public:
     virtual void OnCollisionEnter(const Collision& collision) {}
     virtual void OnAnimatorMove() {}
     virtual void OnAnimatorIK(int layer) {}
+    // After the fields were read from data: reject bad values with ctx.Fail (one LoadError).
+    virtual void OnLoaded(LoadContext& ctx) {}
 
 private:
     friend class World;

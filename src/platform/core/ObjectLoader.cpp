@@ -197,6 +197,8 @@ void ObjectLoader::ResolveFields() {
             if (!f) Fail("a field of " + ci.name);
             f->load(b, value, *this);
         }
+        field.clear();
+        b->OnLoaded(*this);
     }
     currentObject_ = nullptr;
     field.clear();

@@ -1,0 +1,67 @@
+#include "platform/physics/Collider.h"
+
+#include "platform/core/Reflect.h"
+#include "platform/core/World.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace rescate {
+
+RESCATE_REFLECT(Collider) {
+    r.field("isTrigger", &Collider::isTrigger_);
+    r.field("center", &Collider::center_);
+}
+
+void Collider::SetTrigger(bool trigger) {
+    if (isTrigger_ == trigger) return;
+    isTrigger_ = trigger;
+    ShapeChanged();
+}
+
+void Collider::SetCenter(const Vec3& c) {
+    if (center_ == c) return;
+    center_ = c;
+    ShapeChanged();
+}
+
+Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
+
+Bounds Collider::bounds() const {
+    Bounds local = LocalBounds();
+    const Mat4& m = transform().localToWorld();
+    Bounds out;
+    for (int i = 0; i < 8; ++i) {
+        Vec3 c((i & 1) ? local.max.x : local.min.x, (i & 2) ? local.max.y : local.min.y,
+               (i & 4) ? local.max.z : local.min.z);
+        Vec3 w = Vec3(m * Vec4(c, 1));
+        if (i == 0)
+            out.min = out.max = w;
+        else
+            out.Encapsulate(w);
+    }
+    return out;
+}
+
+void Collider::AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const {
+    size_t first = vertices.size();
+    size_t firstIndex = indices.size();
+    AppendLocalTriangles(vertices, indices);
+    const Mat4& m = transform().localToWorld();
+    for (size_t i = first; i < vertices.size(); ++i) vertices[i] = Vec3(m * Vec4(vertices[i], 1));
+    // A mirroring scale turns the triangles inside out; keep them facing outwards.
+    if (glm::determinant(glm::mat3(m)) < 0)
+        for (size_t t = firstIndex; t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
+}
+
+void Collider::OnEnable() { PhysicsWorld::Of(world()).ColliderEnabled(*this); }
+
+void Collider::OnDisable() {
+    if (PhysicsWorld* pw = world().system<PhysicsWorld>()) pw->ColliderDisabled(*this);
+}
+
+void Collider::ShapeChanged() {
+    if (proxy_ < 0) return;
+    if (PhysicsWorld* pw = world().system<PhysicsWorld>()) pw->ColliderChanged(*this);
+}
+
+}  // namespace rescate

@@ -1,0 +1,85 @@
+#pragma once
+// The physics of one World, on Bullet: colliders and bodies register themselves when enabled;
+// each fixed step pushes static and kinematic poses into Bullet, steps it, writes dynamic
+// bodies back to their transforms and reports trigger and collision contacts. Queries go
+// through Bullet's broad phase and take a layer mask (bit i = layer i).
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/World.h"
+#include "platform/physics/RaycastHit.h"
+
+class btCollisionWorld;
+
+namespace rescate {
+
+class CharacterJoint;
+class Collider;
+class Rigidbody;
+
+class PhysicsWorld : public WorldSystem {
+public:
+    // The world's physics, made on first use.
+    static PhysicsWorld& Of(World& world);
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+
+    Vec3 gravity() const;
+    void SetGravity(const Vec3& g);
+
+    // The layer collision matrix, read from layers.json ("ignoreCollisions": pairs of names).
+    bool GetIgnoreLayerCollision(int a, int b) const;
+    void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    // The layers that `layer` collides with.
+    unsigned CollisionMask(int layer) const;
+
+    // --- queries (out-lists are cleared and filled; reuse them to avoid allocation) -------
+    bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = INFINITY,
+                 unsigned layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = INFINITY,
+                 unsigned layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
+    // Every collider along the ray, nearest first.
+    int RaycastAll(const Vec3& origin, const Vec3& direction, std::vector<RaycastHit>& hits,
+                   float maxDistance = INFINITY, unsigned layerMask = kAllLayers,
+                   QueryTriggers triggers = QueryTriggers::Collide);
+    // A sphere of `radius` swept from `origin`; colliders it starts inside are not reported.
+    bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                    float maxDistance = INFINITY, unsigned layerMask = kAllLayers,
+                    QueryTriggers triggers = QueryTriggers::Collide);
+    // Every collider touching the sphere or box (an object with two such colliders appears
+    // twice), in no particular order.
+    int OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
+                      unsigned layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
+    int OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation, std::vector<Collider*>& out,
+                   unsigned layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
+    bool CheckSphere(const Vec3& center, float radius, unsigned layerMask = kAllLayers,
+                     QueryTriggers triggers = QueryTriggers::Collide);
+
+    // Pushes the poses of static colliders and kinematic bodies into Bullet now (done before
+    // each step and before the first query of a frame).
+    void SyncTransforms();
+
+    // --- engine hooks ---------------------------------------------------------------------
+    void OnFixedStep(float dt) override;
+    void ColliderEnabled(Collider& c);
+    void ColliderDisabled(Collider& c);
+    void ColliderChanged(Collider& c);
+    void BodyEnabled(Rigidbody& b);
+    void BodyDisabled(Rigidbody& b);
+    void BodyChanged(Rigidbody& b);
+    void JointEnabled(CharacterJoint& j);
+    void JointDisabled(CharacterJoint& j);
+
+    // For the benchmarks, which compare with Bullet's own query on the same world.
+    btCollisionWorld& bulletWorld();
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rescate
