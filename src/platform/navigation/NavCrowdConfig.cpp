@@ -1,0 +1,36 @@
+#include "platform/navigation/NavCrowdConfig.h"
+
+#include <cstring>
+
+namespace rescate {
+
+void ConfigureCrowd(dtCrowd& crowd) {
+    // Medium quality adaptive sampling: the cost grows with neighbours, not with a big grid.
+    dtObstacleAvoidanceParams p;
+    std::memcpy(&p, crowd.getObstacleAvoidanceParams(0), sizeof(p));
+    p.velBias = 0.5f;
+    p.adaptiveDivs = 5;
+    p.adaptiveRings = 2;
+    p.adaptiveDepth = 1;
+    crowd.setObstacleAvoidanceParams(0, &p);
+    crowd.getEditableFilter(0)->setIncludeFlags(1);
+    crowd.getEditableFilter(0)->setExcludeFlags(0);
+}
+
+dtCrowdAgentParams CrowdAgentParams(float radius, float height, float maxSpeed, float maxAcceleration) {
+    dtCrowdAgentParams ap{};
+    ap.radius = radius;
+    ap.height = height;
+    ap.maxAcceleration = maxAcceleration;
+    ap.maxSpeed = maxSpeed;
+    ap.collisionQueryRange = radius * 8.0f;
+    ap.pathOptimizationRange = radius * 30.0f;
+    ap.separationWeight = 2.0f;
+    ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    ap.obstacleAvoidanceType = 0;
+    ap.queryFilterType = 0;
+    return ap;
+}
+
+}  // namespace rescate
