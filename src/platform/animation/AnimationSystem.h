@@ -1,0 +1,27 @@
+#pragma once
+// Steps every Animator and ClipPlayer of the world once a frame, after Update and coroutines.
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/World.h"
+
+namespace rescate {
+
+class Animator;
+class ClipPlayer;
+
+class AnimationSystem : public WorldSystem {
+public:
+    // The world's animation system, created on first use.
+    static AnimationSystem& Of(World& world);
+
+    void Add(Animator& a);
+    void Add(ClipPlayer& p);
+    void OnAnimate(float dt) override;
+
+private:
+    std::vector<Ref<Animator>> animators_;
+    std::vector<Ref<ClipPlayer>> players_;
+};
+
+}  // namespace rescate
