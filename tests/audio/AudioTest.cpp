@@ -159,6 +159,18 @@ TEST_F(Audio, WithoutADeviceTheGameIsSilentAndSaysSoOnce) {
     EXPECT_TRUE(AudioSystem::Of(world).silent());
     EXPECT_EQ(LinesWith("Audio: no sound device"), 1u);
     EXPECT_EQ(LinesWith("Audio:"), 1u);
+
+    // A headless run turns sound off before anything plays: no device is tried, nothing is said.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Log::ClearCapture();
+    World headless;
+    AudioSystem::Of(headless).Disable();
+    AudioSource* c = headless.CreateObject("C")->AddComponent<AudioSource>();
+    c->clip = "hum";
+    c->Play();
+    EXPECT_FALSE(c->isPlaying());
+    EXPECT_TRUE(AudioSystem::Of(headless).silent());
+    EXPECT_EQ(LinesWith("Audio:"), 0u);
 }
 
 }  // namespace

@@ -178,7 +178,14 @@ TEST_F(Devices, TouchesGoThroughTheirPhases) {
     };
     using P = std::vector<std::pair<int, int>>;
     finger(SDL_FINGERDOWN, 77, 0.25f, 0.25f);
+    SDL_Event copy{};  // SDL's mouse copy of the finger must not fire
+    copy.type = SDL_MOUSEBUTTONDOWN;
+    copy.button.which = SDL_TOUCH_MOUSEID;
+    copy.button.button = SDL_BUTTON_LEFT;
+    Send(copy);
     Frame();
+    EXPECT_FALSE(in().GetButton(Name("Fire")));
+    EXPECT_FALSE(in().mousePresent());
     EXPECT_EQ(phases(), (P{{0, 0}}));
     EXPECT_EQ(in().touches()[0].position.x, 200);
     EXPECT_EQ(in().touches()[0].position.y, 450);

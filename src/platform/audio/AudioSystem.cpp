@@ -57,14 +57,24 @@ AudioSystem& AudioSystem::Of(World& world) {
 
 AudioSystem::AudioSystem(World& world) : world_(world) {}
 
-AudioSystem::~AudioSystem() {
+AudioSystem::~AudioSystem() { Close(); }
+
+void AudioSystem::Disable() {
+    Close();
+    state_ = State::Disabled;
+}
+
+void AudioSystem::Close() {
     if (state_ != State::Open) return;
+    state_ = State::Closed;
     for (const Voice& v : voices_)
         if (Alive(v)) Mix_HaltChannel(v.channel);
     for (int c = 0; c < kChannels; ++c)
         if (g_owners[c].system == this) g_owners[c] = {};
     for (auto& [name, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
+    chunks_.clear();
+    voices_.clear();
     if (--g_deviceUsers == 0) {
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -73,7 +83,7 @@ AudioSystem::~AudioSystem() {
 
 bool AudioSystem::EnsureDevice() {
     if (state_ == State::Open) return true;
-    if (state_ == State::Failed) return false;
+    if (state_ != State::Closed) return false;
     if (g_deviceUsers == 0) {
         std::string why;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

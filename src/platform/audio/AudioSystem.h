@@ -56,7 +56,9 @@ public:
 
     // Opens the device now if it is not open; false when the game is silent.
     bool EnsureDevice();
-    bool silent() const { return state_ == State::Failed; }
+    bool silent() const { return state_ != State::Open && state_ != State::Closed; }
+    // Silent for good without trying a device and without a log line (headless runs).
+    void Disable();
     int playingVoices() const;
 
     // Where clips are looked for, first match wins: the folder given here, $RESCATE_SOUNDS,
@@ -69,7 +71,8 @@ public:
     void OnLateFrame(float dt) override;
 
 private:
-    enum class State { Closed, Open, Failed };
+    enum class State { Closed, Open, Failed, Disabled };
+    void Close();
     struct Voice {
         int id = 0;
         int channel = -1;

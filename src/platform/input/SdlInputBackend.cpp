@@ -206,8 +206,10 @@ void SdlInputBackend::HandleEvent(const SDL_Event& e) {
             int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
                   : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
             dev.mousePosition = ToPixels(e.button.x, e.button.y);
+            // A finger is reported as a touch; its copy as a mouse press would also fire.
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
             if (b >= 0) dev.keys[static_cast<size_t>(Offset(Key::Mouse0, b))] = e.type == SDL_MOUSEBUTTONDOWN;
-            if (e.button.which != SDL_TOUCH_MOUSEID) input_.SetMousePresent(true);
+            input_.SetMousePresent(true);
             break;
         }
         case SDL_MOUSEWHEEL: {
