@@ -10,7 +10,7 @@ inline const Name Player{"Player"};
 inline const Name Enemy{"Enemy"};
 inline const Name AIPlayer{"AIPlayer"};
 inline const Name Destroyable{"Destroyable"};
-inline const Name Untagged{"Untagged"};
+// "Untagged" is tags::Untagged() of GameObject.h, the tag every object starts with.
 inline const Name Pickup{"Pickup"};
 inline const Name Active{"Active"};
 inline const Name Usable{"Usable"};

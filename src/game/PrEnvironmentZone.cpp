@@ -1,0 +1,9 @@
+#include "game/PrEnvironmentZone.h"
+
+#include "platform/core/Reflect.h"
+
+namespace rescate {
+
+RESCATE_REFLECT(PrEnvironmentZone) { r.field("CameraHeight", &PrEnvironmentZone::CameraHeight); }
+
+}  // namespace rescate

@@ -1,0 +1,524 @@
+#include "game/PrGameSetup.h"
+
+#include "cameras/PrTopDownCamera.h"
+#include "character/CharacterInventoryLink.h"
+#include "character/PrTopDownCharController.h"
+#include "game/PrSpawnPoint.h"
+#include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "weapons/TagsAndMessages.h"
+
+RESCATE_ENUM_NAMES(rescate::GameMode, "SinglePlayer", "Coop", "DeathMatch", "TeamDeathMatch", "TowerDefense",
+                   "Survival");
+RESCATE_ENUM_NAMES(rescate::PrGameSetup::GameStage, "inGame", "EndedMatch", "levelComplete");
+RESCATE_ENUM_NAMES(rescate::PrGameSetup::SurvivalStage, "Start", "InWave", "WaitingWave", "EndedMatch");
+
+namespace rescate {
+namespace {
+const Name kPlayerStart[PrGameSetup::kMaxPlayers] = {Name("Player1Start"), Name("Player2Start"),
+                                                     Name("Player3Start"), Name("Player4Start")};
+const Name kInitializeManager{"InitializeManager"};
+const Name kStopAllActivities{"StopAllActivities"};
+const Name kInicializaJugar{"inicializaJugar"};
+
+// A field of a behaviour of another subsystem, read through its registration table.
+template <class T>
+std::optional<T> ReadField(const Behaviour& b, std::string_view field) {
+    const FieldInfo* f = b.classInfo().FindFieldNamed(field);
+    if (!f) return std::nullopt;
+    Json v = f->save(&b);
+    try {
+        return v.get<T>();
+    } catch (const Json::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool IsVersus(GameMode m) { return m == GameMode::DeathMatch || m == GameMode::TeamDeathMatch; }
+bool UsesSharedCamera(GameMode m) {
+    return m == GameMode::Coop || m == GameMode::DeathMatch || m == GameMode::TeamDeathMatch || m == GameMode::Survival;
+}
+}  // namespace
+
+RESCATE_REFLECT(PrGameSetup) {
+    using C = PrGameSetup;
+    r.field("mode", &C::mode)
+        .field("actualPlayerCount", &C::actualPlayerCount)
+        .field("playersPrefabs", &C::playersPrefabs)
+        .field("actualPlayerPrefabs", &C::actualPlayerPrefabs)
+        .field("playersControllers", &C::playersControllers)
+        .field("playersInventorys", &C::playersInventorys)
+        .field("playersForCamera", &C::playersForCamera)
+        .field("playersSpawnPos", &C::playersSpawnPos)
+        .field("spawnPointFull", &C::spawnPointFull)
+        .field("playersSettings", &C::playersSettings)
+        .field("levelSettings", &C::levelSettings)
+        .field("weaponList", &C::weaponList)
+        .field("objectivesManager", &C::objectivesManager)
+        .field("weaponNames", &C::weaponNames)
+        .field("stage", &C::stage)
+        .field("actualLevel", &C::actualLevel)
+        .field("pickups", &C::pickups)
+        .field("playersDeathPos", &C::playersDeathPos)
+        .field("useLives", &C::useLives)
+        .field("livesPerPlayer", &C::livesPerPlayer)
+        .field("playerReachedEndZone", &C::playerReachedEndZone)
+        .field("LevelCompleteUI", &C::LevelCompleteUI)
+        .field("GameOverUI", &C::GameOverUI)
+        .field("actualGameOverUI", &C::actualGameOverUI)
+        .field("fragsToWin", &C::fragsToWin)
+        .field("fragCounter", &C::fragCounter)
+        .field("playersFrags", &C::playersFrags)
+        .field("playerWinsText", &C::playerWinsText)
+        .field("playerSettings", &C::playerSettings)
+        .field("teamfragCounter", &C::teamfragCounter)
+        .field("teamFrags", &C::teamFrags)
+        .field("survivalStage", &C::survivalStage)
+        .field("survivalSetup", &C::survivalSetup)
+        .field("enemySpawners", &C::enemySpawners)
+        .field("actualWave", &C::actualWave)
+        .field("actualWaveHUD", &C::actualWaveHUD)
+        .field("waveEnemiesSpawned", &C::waveEnemiesSpawned)
+        .field("waveEnemiesDeath", &C::waveEnemiesDeath)
+        .field("totalEnemiesSpawned", &C::totalEnemiesSpawned)
+        .field("displayTimer", &C::displayTimer)
+        .field("HUDSurvivalTimer", &C::HUDSurvivalTimer)
+        .field("HUDSurvivalActualWave", &C::HUDSurvivalActualWave)
+        .field("survivalTimer", &C::survivalTimer)
+        .field("interWavesTimer", &C::interWavesTimer)
+        .field("actualWaveTimer", &C::actualWaveTimer)
+        .field("waveSpawnTimer", &C::waveSpawnTimer)
+        .field("timeBetweenSpawn", &C::timeBetweenSpawn)
+        .field("useSplitScreen", &C::useSplitScreen)
+        .field("useSingleScreenCameraLimits", &C::useSingleScreenCameraLimits)
+        .field("multiplayerCam", &C::multiplayerCam)
+        .field("targetHeightVariation", &C::targetHeightVariation)
+        .field("targetHeightDistanceFactor", &C::targetHeightDistanceFactor)
+        .field("targetHeightCorrection", &C::targetHeightCorrection)
+        .field("actualCameraScript", &C::actualCameraScript);
+    r.message<&C::PlayerDied>("PlayerDied")
+        .message<&C::PlayerReachedEndZone>("PlayerReachedEndZone")
+        .message<&C::UpdateLastPlayerPosObjective>("UpdateLastPlayerPosObjective")
+        .message<&C::GameOver>("GameOver")
+        .message<&C::StartGame>("StartGame")
+        .message<&C::NewMultiplayerMatch>("NewMultiplayerMatch")
+        .message<&C::SetLevelComplete>("SetLevelComplete")
+        .message<&C::LevelDone>("LevelDone");
+}
+
+// --- start-up ---------------------------------------------------------------------------------
+
+void PrGameSetup::Start() {
+    World& w = world();
+    // 1.
+    // The record pads the list to four slots, so "picked" means some slot holds a character.
+    bool picked = false;
+    if (playersSettings)
+        for (const Ref<GameObject>& c : playersSettings->selectedCharacters) picked = picked || c.alive();
+    if (playerSettings && picked) {
+        playersPrefabs = playersSettings->selectedCharacters;
+        actualPlayerCount = playersSettings->finalPlayerCount;
+    }
+    // 2.
+    if (mode == GameMode::TeamDeathMatch) actualPlayerCount = 4;
+    // 3.
+    playersControllers.assign(kMaxPlayers, {});
+    playersInventorys.assign(kMaxPlayers, {});
+    actualPlayerPrefabs.assign(kMaxPlayers, {});
+    spawnPointFull.assign(playersSpawnPos.size(), false);
+    // 4. Pickups and item spawners get the colours and names from their own issue's code.
+    if (playersSettings) {
+        weaponNames.clear();
+        if (PrWeaponList* list = weaponList.get())
+            for (const Ref<GameObject>& tmpl : list->weapons) {
+                std::string name;
+                if (GameObject* t = tmpl.get())
+                    for (Behaviour* b : t->behaviours())
+                        if (auto n = ReadField<std::string>(*b, "WeaponName")) {
+                            name = *n;
+                            break;
+                        }
+                weaponNames.push_back(name);
+            }
+        std::vector<GameObject*> found;
+        w.FindGameObjectsWithTag(tags::Pickup, found);
+        pickups.assign(found.begin(), found.end());
+    }
+    // 5-7.
+    initializeEndzones();
+    if (levelSettings) actualLevel = levelSettings->actualLevel;
+    StartGame();
+}
+
+void PrGameSetup::initializeEndzones() { playerReachedEndZone.assign(kMaxPlayers, false); }
+
+Vec3 PrGameSetup::SpawnPosition(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= playersSpawnPos.size()) return Vec3(0);
+    GameObject* sp = playersSpawnPos[static_cast<size_t>(index)].get();
+    return sp ? sp->transform().position() : Vec3(0);
+}
+
+void PrGameSetup::ResetLives() {
+    playersDeathPos.assign(kMaxPlayers, Vec3(0));
+    useLives = playerSettings && playerSettings->useLives;
+    livesPerPlayer.assign(kMaxPlayers, 0);
+    const int lives = playerSettings ? playerSettings->livesPerPlayer : 0;
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        // A level with fewer than four spawn points puts the missing ones at the origin.
+        playersDeathPos[static_cast<size_t>(i)] = SpawnPosition(i);
+        livesPerPlayer[static_cast<size_t>(i)] = lives < 0 ? kUnlimitedLives : lives;
+    }
+}
+
+void PrGameSetup::StartGame() {
+    ResetLives();
+    playersFrags.assign(kMaxPlayers, 0);
+    teamFrags.assign(2, 0);
+    stage = GameStage::inGame;
+    if (actualPlayerCount > 0 && playersPrefabs.size() >= static_cast<size_t>(actualPlayerCount) &&
+        playersSpawnPos.size() >= static_cast<size_t>(actualPlayerCount))
+        for (int i = 0; i < actualPlayerCount && i < kMaxPlayers; ++i) SpawnPlayer(i, false);
+    if (UsesSharedCamera(mode)) {
+        if (GameObject* t = playerWinsText.get()) t->SetActive(false);
+        CreateCamera();
+    }
+    if (mode == GameMode::SinglePlayer) {
+        if (Behaviour* om = ObjectivesManagerHere()) {
+            objectivesManager = om;
+            om->gameObject().SendMessage(kInitializeManager);
+        }
+    }
+    // The carried-over record of player 1 (resume after a game over) is not kept in this game yet.
+    World& w = world();
+    if (w.scenes().activeSceneName() != "Training")
+        if (GameObject* masks = w.Find("Mascaras")) masks->SendMessage(kInicializaJugar);
+}
+
+Behaviour* PrGameSetup::ObjectivesManagerHere() const {
+    const ClassInfo* ci = ClassInfo::Find("PrObjectivesManager");
+    return ci ? gameObject().GetComponent(*ci) : nullptr;
+}
+
+// --- spawning ---------------------------------------------------------------------------------
+
+bool PrGameSetup::InGame(int playerIndex) const {
+    // Without a player settings record every slot plays.
+    if (!playersSettings) return true;
+    const auto& in = playersSettings->playersInGame;
+    return playerIndex >= 0 && static_cast<size_t>(playerIndex) < in.size() && in[static_cast<size_t>(playerIndex)];
+}
+
+int PrGameSetup::RandomNum(int) { return world().random().Range(0, static_cast<int>(playersSpawnPos.size())); }
+
+std::optional<Vec4> PrGameSetup::SplitViewport(int players, int index) {
+    if (players == 2) {
+        if (index == 0) return Vec4(0, 0, 0.5f, 1);
+        if (index == 1) return Vec4(0.5f, 0, 0.5f, 1);
+    } else if (players == 3) {
+        if (index == 0) return Vec4(0.25f, 0.5f, 0.5f, 0.5f);
+        if (index == 1) return Vec4(0, 0, 0.5f, 0.5f);
+        if (index == 2) return Vec4(0.5f, 0, 0.5f, 0.5f);
+    } else if (players == 4) {
+        if (index == 0) return Vec4(0, 0.5f, 0.5f, 0.5f);
+        if (index == 1) return Vec4(0.5f, 0.5f, 0.5f, 0.5f);
+        if (index == 2) return Vec4(0, 0, 0.5f, 0.5f);
+        if (index == 3) return Vec4(0.5f, 0, 0.5f, 0.5f);
+    }
+    return std::nullopt;
+}
+
+void PrGameSetup::ApplyViewport(GameObject&, const Vec4&) {}
+
+void PrGameSetup::SpawnPlayer(int playerNumber, bool randomPos) {
+    if (playerNumber < 0 || playerNumber >= kMaxPlayers || !InGame(playerNumber)) return;
+    const size_t n = static_cast<size_t>(playerNumber);
+    if (n >= playersPrefabs.size() || !playersPrefabs[n]) return;
+    if (playersSpawnPos.empty()) return;
+    // 2.
+    int p = playerNumber;
+    if (randomPos) {
+        p = RandomNum(p);
+        for (int draws = 0; draws < 12 && static_cast<size_t>(p) < spawnPointFull.size() &&
+                            spawnPointFull[static_cast<size_t>(p)];
+             ++draws)
+            p = RandomNum(p);
+    }
+    if (static_cast<size_t>(p) >= playersSpawnPos.size() || !playersSpawnPos[static_cast<size_t>(p)]) return;
+    Transform& spawn = playersSpawnPos[static_cast<size_t>(p)]->transform();
+    // 3.
+    Vec3 pos = spawn.position();
+    if (useLives && playersDeathPos[n] != SpawnPosition(playerNumber)) pos = playersDeathPos[n];
+    // 4.
+    GameObject* character = world().Instantiate(*playersPrefabs[n], pos, spawn.rotation(), &transform());
+    actualPlayerPrefabs[n] = character;
+    PrTopDownCharController* ctrl = character->GetComponentInChildren<PrTopDownCharController>(true);
+    CharacterInventoryLink* inv = CharacterInventoryLink::InChildren(*character);
+    playersControllers[n] = ctrl;
+    playersInventorys[n] = CharacterInventoryLink::AsBehaviour(inv);
+    // 5.
+    if (ctrl) ctrl->playerNmb = playerNumber + 1;
+    // 6.
+    if (inv) inv->SetSplitScreen(useSplitScreen, actualPlayerCount);
+    // 7.
+    if (mode == GameMode::TeamDeathMatch) {
+        if (inv) inv->SetTeam(playerNumber < 2 ? 1 : 2);
+        if (ctrl) ctrl->JoystickEnabled = true;
+    } else if (mode == GameMode::DeathMatch) {
+        if (inv) inv->SetTeam(playerNumber);
+        if (ctrl) ctrl->JoystickEnabled = true;
+    }
+    // 8.
+    if (inv) {
+        PrPlayerSettings* ps = playerSettings.get();
+        switch (mode) {
+            case GameMode::SinglePlayer: inv->SetPlayerColors(0, playerNumber, ps); break;
+            case GameMode::Coop:
+            case GameMode::Survival: inv->SetPlayerColors(2, playerNumber, ps); break;
+            case GameMode::DeathMatch: inv->SetPlayerColors(1, playerNumber, ps); break;
+            case GameMode::TeamDeathMatch: inv->SetPlayerColors(3, inv->GetTeam() - 1, ps); break;
+            case GameMode::TowerDefense: break;
+        }
+    }
+    // 9.
+    if (mode == GameMode::SinglePlayer) return;
+    GameObject* cam = ctrl && ctrl->CamScript ? &ctrl->CamScript->gameObject() : nullptr;
+    if (!useSplitScreen) {
+        // 10.
+        if (cam) cam->SetActive(false);
+        if (inv)
+            if (GameObject* overlay = inv->GetHUDDamageFullScreen()) overlay->SetActive(false);
+        return;
+    }
+    // 11.
+    if (cam) {
+        cam->SetActive(true);
+        if (auto rect = SplitViewport(actualPlayerCount, playerNumber)) ApplyViewport(*cam, *rect);
+    }
+}
+
+void PrGameSetup::DestroyPlayer(int playerNumber) {
+    if (playerNumber < 0 || static_cast<size_t>(playerNumber) >= actualPlayerPrefabs.size()) return;
+    if (GameObject* go = actualPlayerPrefabs[static_cast<size_t>(playerNumber)].get()) world().Destroy(go);
+}
+
+void PrGameSetup::NewMultiplayerMatch(int playerCount) {
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        if (static_cast<size_t>(i) < actualPlayerPrefabs.size() && actualPlayerPrefabs[static_cast<size_t>(i)])
+            DestroyPlayer(i);
+        if (CharacterInventoryLink* inv = InventoryOf(i)) inv->DestroyHUD();
+    }
+    actualPlayerCount = mode == GameMode::TeamDeathMatch ? 4 : playerCount;
+    StartGame();
+}
+
+void PrGameSetup::PlayerSpawned() { SetPlayersForCamera(); }
+
+CharacterInventoryLink* PrGameSetup::InventoryOf(int i) const {
+    if (i < 0 || static_cast<size_t>(i) >= playersInventorys.size()) return nullptr;
+    Behaviour* b = playersInventorys[static_cast<size_t>(i)].get();
+    return b ? dynamic_cast<CharacterInventoryLink*>(b) : nullptr;
+}
+
+PrTopDownCharController* PrGameSetup::ControllerOf(int i) const {
+    if (i < 0 || static_cast<size_t>(i) >= playersControllers.size()) return nullptr;
+    return playersControllers[static_cast<size_t>(i)].get();
+}
+
+bool PrGameSetup::IsDead(int i) const {
+    CharacterInventoryLink* inv = InventoryOf(i);
+    return inv && inv->GetIsDead();
+}
+
+// --- each frame -------------------------------------------------------------------------------
+
+void PrGameSetup::Update() {
+    Input& in = world().input();
+    // 1. Desktop debug keys.
+    if (in.GetKeyDown(Key::F5)) NewMultiplayerMatch(1);
+    if (in.GetKeyDown(Key::F6)) NewMultiplayerMatch(2);
+    if (in.GetKeyDown(Key::F7)) NewMultiplayerMatch(3);
+    if (in.GetKeyDown(Key::F8)) NewMultiplayerMatch(4);
+    if (in.GetKeyDown(Key::F4)) {
+        useSplitScreen = !useSplitScreen;
+        NewMultiplayerMatch(actualPlayerCount);
+    }
+    // 2.
+    if ((mode == GameMode::SinglePlayer || mode == GameMode::Coop) && in.GetButtonDown(kPlayerStart[0]) &&
+        actualPlayerCount >= 1) {
+        if (stage == GameStage::levelComplete) {
+            LevelDone();
+        } else if (stage == GameStage::EndedMatch) {
+            NewMultiplayerMatch(1);
+        } else if (IsDead(0)) {
+            DestroyPlayer(0);
+            if (useLives && livesPerPlayer[0] >= 1)
+                RestartLvlFromLastObjective(actualPlayerCount);
+            else
+                Log::Info("Player can\xc2\xb4t respawn, you must restart the game using F5");
+        }
+    }
+    // 3.
+    if (IsVersus(mode)) {
+        for (int k = 1; k <= kMaxPlayers; ++k) {
+            if (!in.GetButtonDown(kPlayerStart[k - 1]) || !InGame(k - 1)) continue;
+            if (stage == GameStage::EndedMatch) {
+                NewMultiplayerMatch(actualPlayerCount);
+            } else if (IsDead(k - 1)) {
+                DestroyPlayer(k - 1);
+                SpawnPlayer(k - 1, true);
+                PlayerSpawned();
+            }
+        }
+    }
+    // 4.
+    for (size_t i = 0; i < playersSpawnPos.size() && i < spawnPointFull.size(); ++i) {
+        GameObject* sp = playersSpawnPos[i].get();
+        PrSpawnPoint* point = sp ? sp->GetComponent<PrSpawnPoint>() : nullptr;
+        spawnPointFull[i] = point && point->isFull;
+    }
+    // 5. The survival update belongs to the survival waves.
+}
+
+// --- deaths, end zones, game over -------------------------------------------------------------
+
+void PrGameSetup::PlayerDied(int playerNumber) {
+    if (UsesSharedCamera(mode)) SetPlayersForCamera();
+    UpdateLastPlayerPos(playerNumber - 1);
+    if ((mode == GameMode::SinglePlayer || mode == GameMode::Coop) && useLives && playerSettings &&
+        playerSettings->livesPerPlayer >= 1)
+        GameOver();
+}
+
+void PrGameSetup::UpdateLastPlayerPos(int thePlayer) {
+    // A number outside 1..4 names no player.
+    if (thePlayer < 0 || static_cast<size_t>(thePlayer) >= playersDeathPos.size()) return;
+    if (PrTopDownCharController* c = ControllerOf(thePlayer))
+        playersDeathPos[static_cast<size_t>(thePlayer)] = c->transform().position();
+    UpdateLastPlayerPosObjective(thePlayer);
+}
+
+void PrGameSetup::UpdateLastPlayerPosObjective(int) {
+    // The carried-over record of player 1 would take the position here; this game keeps none yet.
+}
+
+void PrGameSetup::GameOver() {
+    if (GameObject* ui = GameOverUI.get()) {
+        if (GameObject* made = actualGameOverUI.get())
+            made->SetActive(true);
+        else
+            actualGameOverUI = world().Instantiate(*ui, Vec3(0), math::Identity);
+    }
+    Log::Info("You Lose");
+    CallEnemiesToStop();
+    for (int i = 0; i < kMaxPlayers; ++i)
+        if (PrTopDownCharController* c = ControllerOf(i)) c->StopMoving("GameOver");
+}
+
+void PrGameSetup::CallEnemiesToStop() {
+    // Enemies answer "StopAllActivities"; spawners are switched off through their own field.
+    World& w = world();
+    std::vector<GameObject*> all = w.objects();
+    for (GameObject* go : all)
+        if (go && go->activeInHierarchy()) go->SendMessage(kStopAllActivities);
+    if (const ClassInfo* spawner = ClassInfo::Find("PrEnemySpawner")) {
+        const FieldInfo* f = spawner->FindFieldNamed("SpawnerEnabled");
+        struct NoRefs : LoadContext {
+            Object* ResolveObject(const Json&, const ClassInfo*) override { return nullptr; }
+            Asset* ResolveAsset(const Json&, const ClassInfo&) override { return nullptr; }
+        } ctx;
+        for (GameObject* go : all)
+            if (go && f)
+                if (Behaviour* b = go->GetComponent(*spawner)) f->load(b, Json(false), ctx);
+    }
+}
+
+void PrGameSetup::PlayerReachedEndZone(int playerNumber) {
+    if (stage == GameStage::levelComplete) return;
+    if (Behaviour* om = objectivesManager.get()) {
+        const bool clear = ReadField<bool>(*om, "allObjectivesClear").value_or(false);
+        if (!clear && om->isActiveAndEnabled()) return;
+    }
+    const int i = playerNumber - 1;
+    if (i >= 0 && static_cast<size_t>(i) < actualPlayerPrefabs.size() && actualPlayerPrefabs[static_cast<size_t>(i)]) {
+        Log::Info("player is here " + std::to_string(playerNumber));
+        playerReachedEndZone[static_cast<size_t>(i)] = true;
+    }
+    int count = 0;
+    for (bool b : playerReachedEndZone) count += b ? 1 : 0;
+    if (count >= actualPlayerCount) SetLevelComplete();
+}
+
+void PrGameSetup::SetLevelComplete() {
+    if (GameObject* ui = LevelCompleteUI.get()) world().Instantiate(*ui, Vec3(0), math::Identity);
+    CallEnemiesToStop();
+    stage = GameStage::levelComplete;
+}
+
+void PrGameSetup::LevelDone() {
+    Log::Info("Level Complete - Loading Next Level");
+    // Health, weapons and ammunition would be carried over here once the record exists.
+    LoadNextLevel();
+}
+
+void PrGameSetup::LoadNextLevel() {
+    PrLevelSettings* ls = levelSettings.get();
+    if (!ls) return;
+    ls->actualLevel = actualLevel + 1;
+    const std::vector<std::string>* list = nullptr;
+    switch (mode) {
+        case GameMode::SinglePlayer: list = &ls->availableSinglePlayerLevels; break;
+        case GameMode::Coop: list = &ls->availableCoopLevels; break;
+        case GameMode::DeathMatch: list = &ls->availableMultiplayerLevels; break;
+        case GameMode::TowerDefense: list = &ls->availableTowerDefenseLevels; break;
+        case GameMode::Survival: list = &ls->availableSurvivalLevels; break;
+        case GameMode::TeamDeathMatch: break;
+    }
+    if (list && ls->actualLevel >= 0 && static_cast<size_t>(ls->actualLevel) < list->size())
+        world().scenes().LoadScene((*list)[static_cast<size_t>(ls->actualLevel)]);
+}
+
+void PrGameSetup::RestartLvlFromLastObjective(int) {
+    SceneManager& sm = world().scenes();
+    if (sm.activeSceneIndex() >= 0)
+        sm.LoadScene(sm.activeSceneIndex());
+    else
+        sm.LoadScene(sm.activeSceneName());
+}
+
+// --- the shared camera ------------------------------------------------------------------------
+
+void PrGameSetup::CreateCamera() {
+    if (useSplitScreen) return;
+    if (!actualCameraScript)
+        if (GameObject* tmpl = multiplayerCam.get()) {
+            GameObject* cam =
+                world().Instantiate(*tmpl, GetCameraCenter(), math::Euler(0, 45, 0), &transform());
+            cam->SetName(names::MutiplayerCamera);
+            // The shared camera's own behaviour is the first one on the rig.
+            actualCameraScript = cam->behaviours().empty() ? nullptr : cam->behaviours().front();
+        }
+    SetPlayersForCamera();
+}
+
+void PrGameSetup::SetPlayersForCamera() {
+    std::vector<Ref<GameObject>> living;
+    for (int i = 0; i < kMaxPlayers; ++i)
+        if (InGame(i) && static_cast<size_t>(i) < actualPlayerPrefabs.size() &&
+            actualPlayerPrefabs[static_cast<size_t>(i)] && !IsDead(i))
+            living.push_back(actualPlayerPrefabs[static_cast<size_t>(i)]);
+    if (!living.empty()) playersForCamera = std::move(living);
+}
+
+Vec3 PrGameSetup::GetCameraCenter() const {
+    Vec3 sum(0);
+    for (int i = 0; i < kMaxPlayers; ++i)
+        if (InGame(i) && static_cast<size_t>(i) < actualPlayerPrefabs.size())
+            if (GameObject* go = actualPlayerPrefabs[static_cast<size_t>(i)].get()) sum += go->transform().position();
+    // No players: the centre is the origin rather than a division by zero.
+    return actualPlayerCount > 0 ? sum / static_cast<float>(actualPlayerCount) : Vec3(0);
+}
+
+}  // namespace rescate

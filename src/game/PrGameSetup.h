@@ -1,0 +1,134 @@
+#pragma once
+// The game controller of a level: spawns the player characters at their spawn points with
+// their numbers, teams, colours and screen layout, keeps the lives, watches the start buttons
+// and debug keys, and handles deaths, game over and the end of the level.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/GameModes.h"
+#include "game/PrLevelSettings.h"
+#include "game/PrPlayerSettings.h"
+#include "game/PrSurvivalWavesSetup.h"
+#include "game/PrWeaponList.h"
+#include "platform/core/Behaviour.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+
+namespace rescate {
+
+class CharacterInventoryLink;
+class PrTopDownCharController;
+
+class PrGameSetup : public Behaviour {
+    RESCATE_CLASS(PrGameSetup, Behaviour)
+public:
+    using GameMode = rescate::GameMode;
+    enum class GameStage { inGame = 0, EndedMatch = 1, levelComplete = 2 };
+    enum class SurvivalStage { Start = 0, InWave = 1, WaitingWave = 2, EndedMatch = 3 };
+    static constexpr int kMaxPlayers = 4;
+    static constexpr int kUnlimitedLives = 99999;
+
+    GameMode mode = GameMode::Coop;
+    int actualPlayerCount = 4;
+    std::vector<Ref<GameObject>> playersPrefabs;
+    std::vector<Ref<GameObject>> actualPlayerPrefabs;
+    std::vector<Ref<PrTopDownCharController>> playersControllers;
+    std::vector<Ref<Behaviour>> playersInventorys;  // behaviours implementing CharacterInventoryLink
+    std::vector<Ref<GameObject>> playersForCamera;
+    std::vector<Ref<GameObject>> playersSpawnPos;
+    std::vector<bool> spawnPointFull;
+    Ref<PrPlayerSettings> playersSettings;
+    Ref<PrLevelSettings> levelSettings;
+    Ref<PrWeaponList> weaponList;
+    Ref<Behaviour> objectivesManager;
+    std::vector<std::string> weaponNames;
+    GameStage stage = GameStage::inGame;
+    int actualLevel = 0;
+    std::vector<Ref<GameObject>> pickups;
+    std::vector<Vec3> playersDeathPos;
+    bool useLives = false;
+    std::vector<int> livesPerPlayer;
+    std::vector<bool> playerReachedEndZone;
+    Ref<GameObject> LevelCompleteUI;
+    Ref<GameObject> GameOverUI;
+    Ref<GameObject> actualGameOverUI;
+    int fragsToWin = 10;
+    std::vector<Ref<GameObject>> fragCounter;
+    std::vector<int> playersFrags;
+    Ref<GameObject> playerWinsText;
+    Ref<PrPlayerSettings> playerSettings;
+    std::vector<Ref<GameObject>> teamfragCounter;
+    std::vector<int> teamFrags;
+    SurvivalStage survivalStage = SurvivalStage::Start;
+    Ref<PrSurvivalWavesSetup> survivalSetup;
+    std::vector<Ref<Behaviour>> enemySpawners;
+    int actualWave = -1;
+    int actualWaveHUD = 0;
+    int waveEnemiesSpawned = 0;
+    int waveEnemiesDeath = 0;
+    int totalEnemiesSpawned = 0;
+    bool displayTimer = true;
+    Ref<GameObject> HUDSurvivalTimer;
+    Ref<GameObject> HUDSurvivalActualWave;
+    float survivalTimer = 0;
+    float interWavesTimer = 0;
+    float actualWaveTimer = 0;
+    float waveSpawnTimer = 0;
+    float timeBetweenSpawn = 0;
+    bool useSplitScreen = false;
+    bool useSingleScreenCameraLimits = false;
+    Ref<GameObject> multiplayerCam;
+    Vec2 targetHeightVariation{8, 50};
+    float targetHeightDistanceFactor = 1;
+    float targetHeightCorrection = -3;
+    Ref<Behaviour> actualCameraScript;
+
+    void Start() override;
+    void Update() override;
+
+    void StartGame();
+    void ResetLives();
+    void SpawnPlayer(int playerNumber, bool randomPos);
+    void DestroyPlayer(int playerNumber);
+    void NewMultiplayerMatch(int playerCount);
+    void PlayerSpawned();
+    int RandomNum(int lastRandNum);
+    void initializeEndzones();
+
+    // Deaths, end zones, game over and the level sequence.
+    void PlayerDied(int playerNumber);
+    void PlayerReachedEndZone(int playerNumber);
+    void UpdateLastPlayerPos(int thePlayer);
+    void UpdateLastPlayerPosObjective(int thePlayer);
+    void GameOver();
+    void SetLevelComplete();
+    void CallEnemiesToStop();
+    void LevelDone();
+    void LoadNextLevel();
+    void RestartLvlFromLastObjective(int playerCount);
+
+    // The shared camera.
+    void CreateCamera();
+    void SetPlayersForCamera();
+    Vec3 GetCameraCenter() const;
+
+    // The split-screen viewport (x, y, width, height in screen fractions, y from the bottom)
+    // of player index `index` among `players`; none where the layout leaves the camera alone.
+    static std::optional<Vec4> SplitViewport(int players, int index);
+
+    CharacterInventoryLink* InventoryOf(int playerIndex) const;
+    PrTopDownCharController* ControllerOf(int playerIndex) const;
+
+protected:
+    // Sets the viewport of the camera on or below `cameraRig` (rendering side).
+    virtual void ApplyViewport(GameObject& cameraRig, const Vec4& rect);
+
+private:
+    bool InGame(int playerIndex) const;
+    bool IsDead(int playerIndex) const;
+    Vec3 SpawnPosition(int index) const;
+    Behaviour* ObjectivesManagerHere() const;
+};
+
+}  // namespace rescate
