@@ -125,6 +125,8 @@ TEST_F(Devices, MouseButtonsWheelAndPositionWithOriginBottomLeft) {
     e.type = SDL_MOUSEMOTION;
     e.motion.x = 100;
     e.motion.y = 20;
+    e.motion.xrel = 4;
+    e.motion.yrel = 2;  // down the screen
     Send(e);
     e = {};
     e.type = SDL_MOUSEBUTTONDOWN;
@@ -143,12 +145,46 @@ TEST_F(Devices, MouseButtonsWheelAndPositionWithOriginBottomLeft) {
     EXPECT_EQ(in().mousePosition().x, 100);
     EXPECT_EQ(in().mousePosition().y, 579);
     EXPECT_TRUE(in().mousePresent());
+    EXPECT_GT(in().GetAxis(Name("Mouse X")), 0);
+    EXPECT_LT(in().GetAxis(Name("Mouse Y")), 0) << "y grows upward";
     EXPECT_TRUE(in().GetButton(Name("Fire")));
     EXPECT_TRUE(in().GetButton(Name("Aim")));
     EXPECT_GT(in().GetAxis(Name("Mouse ScrollWheel")), 0);
     EXPECT_EQ(in().GetAxis(Name("Mouse ScrollWheel2")), 0) << "only player 1 has the mouse";
     Frame();
     EXPECT_EQ(in().GetAxis(Name("Mouse ScrollWheel")), 0) << "a wheel step lasts one frame";
+}
+
+TEST_F(Devices, MouseYIsFlippedWithTheWindowsHeight) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* w = SDL_CreateWindow("t", 0, 0, 640, 480, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(w, nullptr) << SDL_GetError();
+    backend->SetWindow(w);
+    auto moveTo = [&](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(w);
+        e.motion.x = x;
+        e.motion.y = y;
+        Send(e);
+        Frame();
+        return in().mousePosition();
+    };
+    EXPECT_EQ(moveTo(0, 0).y, 479);
+    EXPECT_EQ(moveTo(10, 479).y, 0);
+    EXPECT_EQ(in().screenSize().y, 480);
+    SDL_SetWindowSize(w, 800, 200);
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resized.window.windowID = SDL_GetWindowID(w);
+    Send(resized);
+    EXPECT_EQ(moveTo(0, 0).y, 199);
+    EXPECT_EQ(in().screenSize().x, 800);
+    backend->SetWindow(nullptr);
+    SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST_F(Devices, LosingFocusReleasesHeldKeys) {
