@@ -47,6 +47,7 @@ protected:
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         AudioSystem::SetSoundFolder(folder.string());
         Log::ClearCapture();
+        world.SetRunMode(false, false);  // as the windowed game runs
     }
     AudioSource& Source(const char* name, const char* clip, bool playOnAwake, Vec3 at = Vec3(0)) {
         GameObject* go = world.CreateObject(name);
@@ -160,16 +161,19 @@ TEST_F(Audio, WithoutADeviceTheGameIsSilentAndSaysSoOnce) {
     EXPECT_EQ(LinesWith("Audio: no sound device"), 1u);
     EXPECT_EQ(LinesWith("Audio:"), 1u);
 
-    // A headless run turns sound off before anything plays: no device is tried, nothing is said.
+    // Headless runs, and a world whose sound was switched off, try no device and say nothing.
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     Log::ClearCapture();
-    World headless;
-    AudioSystem::Of(headless).Disable();
-    AudioSource* c = headless.CreateObject("C")->AddComponent<AudioSource>();
-    c->clip = "hum";
-    c->Play();
-    EXPECT_FALSE(c->isPlaying());
-    EXPECT_TRUE(AudioSystem::Of(headless).silent());
+    for (bool headless : {true, false}) {
+        World w;
+        w.SetRunMode(headless, false);
+        if (!headless) AudioSystem::Of(w).Disable();
+        AudioSource* c = w.CreateObject("C")->AddComponent<AudioSource>();
+        c->clip = "hum";
+        c->Play();
+        EXPECT_FALSE(c->isPlaying());
+        EXPECT_TRUE(AudioSystem::Of(w).silent());
+    }
     EXPECT_EQ(LinesWith("Audio:"), 0u);
 }
 

@@ -84,6 +84,11 @@ void AudioSystem::Close() {
 bool AudioSystem::EnsureDevice() {
     if (state_ == State::Open) return true;
     if (state_ != State::Closed) return false;
+    if (world_.headless()) {
+        // Nobody listens to a headless run (tests, bots, replays): no device, nothing said.
+        state_ = State::Disabled;
+        return false;
+    }
     if (g_deviceUsers == 0) {
         std::string why;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // Sound for one world on SDL2_mixer. The device opens on the first sound played; when there
-// is none (no sound card, a failing driver) the game runs silent and says so once.
+// is none (no sound card, a failing driver) the game runs silent and says so once. A headless
+// world (World's default; the app's windowed run clears it) stays silent without trying.
 // Clips are named as data writes them: "sounds/shot.wav", "sounds/shot" or "shot"; they are
 // read from the folder the build synthesises them into (see sound folders below) and kept.
 #include <string>
