@@ -11,7 +11,7 @@ namespace rescate::ui {
 
 RESCATE_REFLECT(Image) {
     r.field("sprite", &Image::sprite);
-    r.field("type", &Image::type);
+    r.field("imageType", &Image::type);  // "type" names the behaviour class in data
     r.field("fillMethod", &Image::fillMethod);
     r.field("fillOrigin", &Image::fillOrigin);
     r.field("fillAmount", &Image::fillAmount);
