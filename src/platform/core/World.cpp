@@ -249,7 +249,7 @@ void World::CommitMany(const std::vector<GameObject*>& roots) {
 }
 
 void World::NotifySceneLoaded() {
-    for (auto& s : systems_) s->OnSceneLoaded();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnSceneLoaded();
 }
 
 void World::Deactivate(GameObject& go) {
@@ -470,7 +470,7 @@ void World::DontDestroyOnLoad(GameObject* go) {
 }
 
 void World::UnloadSceneObjects() {
-    for (auto& s : systems_) s->OnSceneUnloading();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnSceneUnloading();
     std::vector<GameObject*> roots = RootObjects();
     for (GameObject* r : roots)
         if (!r->dontDestroyOnLoad_) DestroyTreeNow(*r);
@@ -719,7 +719,8 @@ void World::RunFixedStep() {
     float saved = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
     RunList(kFixed);
-    for (auto& s : systems_) s->OnFixedStep(time_.fixedDeltaTime);
+    // By index: a system may be created during the pass (X::Of on first use from a callback).
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFixedStep(time_.fixedDeltaTime);
     time_.fixedTime += time_.fixedDeltaTime;
     time_.deltaTime = saved;
     time_.inFixedStep = false;
@@ -750,13 +751,13 @@ void World::Step(float frameSeconds) {
     RunStarts();
     RunList(kUpdate);
     RunCoroutines();
-    for (auto& s : systems_) s->OnAnimate(time_.deltaTime);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAnimate(time_.deltaTime);
     RunList(kLate);
     ProcessDestroyQueue();
     CompactLists();
     scenes_->ApplyPendingLoad();
-    for (auto& s : systems_) s->OnLateFrame(time_.deltaTime);
-    for (auto& s : systems_) s->OnRender();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnLateFrame(time_.deltaTime);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
     ++time_.frameCount;
 }
 
