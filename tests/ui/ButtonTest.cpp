@@ -67,6 +67,12 @@ TEST_F(ButtonClick, NothingHappensUnlessPressAndReleaseAreBothOverAnInteractable
     }
 }
 
+TEST_F(ButtonClick, WorksWhileTheGameIsPaused) {
+    world.time().timeScale = 0;
+    Click({640, 360});
+    EXPECT_EQ(probe->hits, 7);
+}
+
 TEST_F(ButtonClick, TouchesClickToo) {
     Touch(3, {640, 360}, 0);
     Touch(3, {650, 365}, 1);

@@ -62,6 +62,16 @@ TEST_F(Controls, TouchButtonSendsItsOperationsOnPressAndReleaseAndHoldsItsButton
     EXPECT_EQ(probe->noArgCalls, 1);
 }
 
+TEST_F(Controls, TouchButtonHiddenWhilePressedEndsTheHold) {
+    Touch(1, {1180, 100}, 0);
+    world.Find("C/Use")->SetActive(false);
+    EXPECT_EQ(probe->noArgCalls, 1);
+    Touch(1, {1180, 100}, 3);
+    EXPECT_EQ(probe->noArgCalls, 1);  // once only
+    Frame();
+    EXPECT_FALSE(world.input().GetButton(Name("Use")));
+}
+
 TEST_F(Controls, TouchButtonWhoseTargetIsGoneDoesNothing) {
     world.DestroyImmediate(world.Find("Player"));
     Touch(1, {1180, 100}, 0);

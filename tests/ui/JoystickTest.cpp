@@ -113,6 +113,20 @@ TEST_F(Sticks, TwoThumbsDriveTheTwoSticksAtOnce) {
     EXPECT_FALSE(world.input().GetButton(Name("FireHeld")));
 }
 
+TEST_F(Sticks, HidingAHeldStickReleasesIt) {
+    Touch(1, {1180, 150}, 0);
+    EXPECT_NEAR(world.input().GetAxis(Name("Horizontal")), 0, 1e-6f);
+    Touch(2, {300, 300}, 0);
+    Touch(2, {350, 300}, 1);
+    EXPECT_NEAR(world.input().GetAxis(Name("Horizontal")), 0.5f, 1e-3f);
+    world.Find("C/Move")->SetActive(false);
+    EXPECT_EQ(world.input().GetAxis(Name("Horizontal")), 0.0f);
+    // Dragging on after it is hidden changes nothing.
+    Touch(2, {400, 300}, 1);
+    EXPECT_EQ(move->Direction(), Vec2(0, 0));
+    EXPECT_EQ(world.input().GetAxis(Name("Horizontal")), 0.0f);
+}
+
 TEST_F(Sticks, DeadZoneAndSingleAxisOptions) {
     Vec2 centre{1130, 150};
     struct Case {

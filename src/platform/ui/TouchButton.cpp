@@ -43,6 +43,8 @@ void TouchButton::OnDisable() {
     if (pressed_) {
         pressed_ = false;
         if (!heldButton.empty()) world().input().SetVirtualButton(heldButton, false);
+        // Hidden mid-press: end the hold, or a sprint or aim it started would never stop.
+        if (!destroyed()) Send(releaseMessage);
     }
     Selectable::OnDisable();
 }

@@ -187,7 +187,9 @@ void UiSystem::Move(int id, Vec2 pos) {
     Slot* s = Find(id);
     if (!s) return;
     s->pointer.position = pos;
-    if (UiBehaviour* r = s->receiver.get())
+    UiBehaviour* r = s->receiver.get();
+    // A receiver hidden or switched off while held has let go (its OnDisable cleaned up).
+    if (r && r->isActiveAndEnabled())
         r->OnPointerDrag(s->pointer);
     else
         *s = Slot{};
@@ -200,7 +202,8 @@ void UiSystem::Up(int id, Vec2 pos, bool cancelled) {
     UiPointer p = s->pointer;
     Ref<UiBehaviour> ref = s->receiver;
     *s = Slot{};
-    if (UiBehaviour* r = ref.get()) r->OnPointerUp(p, !cancelled && ReceiverAt(pos) == r, cancelled);
+    if (UiBehaviour* r = ref.get(); r && r->isActiveAndEnabled())
+        r->OnPointerUp(p, !cancelled && ReceiverAt(pos) == r, cancelled);
 }
 
 }  // namespace rescate::ui
