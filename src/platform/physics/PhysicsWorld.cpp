@@ -1,22 +1,548 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/core/AssetDatabase.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/physics/CharacterJoint.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/Rigidbody.h"
+
 namespace rescate {
 
-struct PhysicsWorld::Impl {};
+using namespace physics_detail;
+
+namespace {
+constexpr float kPoseEpsilon = 1e-5f;
+
+bool SamePose(const Vec3& p, const Quat& q, const Vec3& p2, const Quat& q2) {
+    return math::SqrMagnitude(p - p2) < kPoseEpsilon * kPoseEpsilon && std::fabs(glm::dot(q, q2)) > 1 - 1e-6f;
+}
+bool SamePose(const btTransform& a, const btTransform& b) {
+    return (a.getOrigin() - b.getOrigin()).length2() < kPoseEpsilon * kPoseEpsilon &&
+           std::fabs(a.getRotation().dot(b.getRotation())) > 1 - 1e-6f;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Set-up
 
 PhysicsWorld& PhysicsWorld::Of(World& world) {
     if (PhysicsWorld* p = world.system<PhysicsWorld>()) return *p;
     return world.AddSystem<PhysicsWorld>(world);
 }
 
-PhysicsWorld::PhysicsWorld(World&) : impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world)) {}
 PhysicsWorld::~PhysicsWorld() = default;
-void PhysicsWorld::OnFixedStep(float) {}
-void PhysicsWorld::ColliderEnabled(Collider&) {}
-void PhysicsWorld::ColliderDisabled(Collider&) {}
-void PhysicsWorld::ColliderChanged(Collider&) {}
-void PhysicsWorld::BodyEnabled(Rigidbody&) {}
-void PhysicsWorld::BodyDisabled(Rigidbody&) {}
-void PhysicsWorld::BodyChanged(Rigidbody&) {}
+
+PhysicsWorld::Impl::Impl(World& w) : world(w) {
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+    dynamics->setGravity(btVector3(0, -9.81f, 0));
+    // Static colliders move rarely; their boxes are refreshed when they do.
+    dynamics->setForceUpdateAllAabbs(false);
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(this);
+    for (unsigned& m : layerMasks) m = kAllLayers;
+    queryObject.setCollisionShape(&querySphere);
+    proxies.reserve(256);
+    bodies.reserve(64);
+    LoadLayers();
+}
+
+PhysicsWorld::Impl::~Impl() {
+    // Bullet's world must let go of everything before the objects go.
+    for (Joint& j : joints)
+        if (j.constraint) dynamics->removeConstraint(j.constraint.get());
+    for (Body& b : bodies)
+        if (b.inWorld) dynamics->removeRigidBody(b.body.get());
+    for (Proxy& p : proxies)
+        if (p.object) dynamics->removeCollisionObject(p.object.get());
+    for (Proxy& p : proxies)
+        if (p.collider) p.collider->proxy_ = -1;
+    for (Body& b : bodies)
+        if (b.rb) b.rb->slot_ = -1;
+    for (Joint& j : joints)
+        if (j.joint) j.joint->registered_ = false;
+}
+
+void PhysicsWorld::Impl::LoadLayers() {
+    AssetDatabase& db = world.assets();
+    if (!db.Exists("layers.json")) return;
+    nlohmann::json doc;
+    try {
+        doc = db.ReadJson("layers.json");
+    } catch (const std::exception& e) {
+        Log::Error(e.what());
+        return;
+    }
+    if (!doc.contains("ignoreCollisions")) return;
+    const auto& pairs = doc["ignoreCollisions"];
+    if (!pairs.is_array()) {
+        Log::Error("layers.json: 'ignoreCollisions' must be an array of [layer, layer] pairs");
+        return;
+    }
+    auto layerOf = [&](const nlohmann::json& v) {
+        if (v.is_number_integer()) {
+            int i = v.get<int>();
+            return i >= 0 && i < 32 ? i : -1;
+        }
+        return v.is_string() ? db.LayerFromName(v.get<std::string>()) : -1;
+    };
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const auto& p = pairs[i];
+        int a = p.is_array() && p.size() == 2 ? layerOf(p[0]) : -1;
+        int b = p.is_array() && p.size() == 2 ? layerOf(p[1]) : -1;
+        if (a < 0 || b < 0) {
+            Log::Error("layers.json: ignoreCollisions[" + std::to_string(i) +
+                       "]: expected two layer names or numbers 0..31, got " + p.dump());
+            continue;
+        }
+        layerMasks[a] &= ~(1u << b);
+        layerMasks[b] &= ~(1u << a);
+    }
+}
+
+bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+    auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    // Query objects (not ours) always pair.
+    int k0 = o0->getUserIndex2(), k1 = o1->getUserIndex2();
+    if (k0 == -1 || k1 == -1) return true;
+    bool moving0 = (k0 & kMovingBit) || (k0 & 0xF) == kBodyObject;
+    bool moving1 = (k1 & kMovingBit) || (k1 & 0xF) == kBodyObject;
+    if (!moving0 && !moving1) return false;  // two static colliders never meet
+    // Colliders of one body never meet each other.
+    auto bodyOf = [&](const btCollisionObject* o, int k) {
+        if ((k & 0xF) == kBodyObject) return o->getUserIndex();
+        return proxies[static_cast<size_t>(o->getUserIndex())].body;
+    };
+    int b0 = bodyOf(o0, k0), b1 = bodyOf(o1, k1);
+    return b0 < 0 || b0 != b1;
+}
+
+Vec3 PhysicsWorld::gravity() const { return Gl(impl_->dynamics->getGravity()); }
+
+void PhysicsWorld::SetGravity(const Vec3& g) {
+    impl_->dynamics->setGravity(Bt(g));
+    for (Body& b : impl_->bodies)
+        if (b.rb && b.dynamic && b.rb->useGravity()) {
+            b.body->setGravity(Bt(g));
+            b.body->activate(true);
+        }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return !(impl_->layerMasks[a] & (1u << b));
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    Impl& m = *impl_;
+    if (ignore) {
+        m.layerMasks[a] &= ~(1u << b);
+        m.layerMasks[b] &= ~(1u << a);
+    } else {
+        m.layerMasks[a] |= 1u << b;
+        m.layerMasks[b] |= 1u << a;
+    }
+    // New masks reach Bullet by re-adding what lies on those layers.
+    for (size_t i = 0; i < m.proxies.size(); ++i) {
+        Proxy& p = m.proxies[i];
+        if (!p.collider || (p.layer != a && p.layer != b)) continue;
+        if (p.object) {
+            m.dynamics->removeCollisionObject(p.object.get());
+            m.dynamics->addCollisionObject(p.object.get(), int(1u << p.layer), int(m.layerMasks[p.layer]));
+        } else if (p.body >= 0) {
+            m.ApplyBodySettings(p.body);
+        }
+    }
+}
+
+unsigned PhysicsWorld::CollisionMask(int layer) const { return layer >= 0 && layer < 32 ? impl_->layerMasks[layer] : 0; }
+
+btCollisionWorld& PhysicsWorld::bulletWorld() { return *impl_->dynamics; }
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+int PhysicsWorld::Impl::HomeBodyOf(const Collider& c) const {
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->slot_ >= 0) return rb->slot_;
+    return -1;
+}
+
+btTransform PhysicsWorld::Impl::ColliderPose(const Collider& c) const {
+    const Transform& t = c.transform();
+    Vec3 pos = c.center() == Vec3(0) ? t.position() : t.TransformPoint(c.center());
+    return btTransform(Bt(t.rotation()), Bt(pos));
+}
+
+btTransform PhysicsWorld::Impl::BodyPose(const Body& b) const {
+    const Transform& t = b.rb->transform();
+    Quat q = t.rotation();
+    return btTransform(Bt(q), Bt(t.position() + q * b.com));
+}
+
+void PhysicsWorld::Impl::Place(int i) {
+    Proxy& p = proxies[static_cast<size_t>(i)];
+    Collider& c = *p.collider;
+    p.layer = c.gameObject().layer();
+    p.scale = c.transform().lossyScale();
+    p.body = HomeBodyOf(c);
+    p.child = -1;
+    if (p.body >= 0 && !c.isTrigger()) {
+        bodies[static_cast<size_t>(p.body)].children.push_back(i);
+        RebuildBody(p.body);
+        return;
+    }
+    p.shape.reset(c.CreateShape(p.scale));
+    if (!p.shape) return;  // an empty mesh: nothing to collide with
+    p.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *p.object;
+    o.setCollisionShape(p.shape.get());
+    int flags = p.body >= 0 ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(flags);
+    if (p.body >= 0) o.setActivationState(DISABLE_DEACTIVATION);
+    o.setWorldTransform(ColliderPose(c));
+    o.setUserIndex(i);
+    o.setUserIndex2(kProxyObject | (p.body >= 0 ? kMovingBit : 0));
+    dynamics->addCollisionObject(&o, int(1u << p.layer), int(layerMasks[p.layer]));
+    if (p.body >= 0) bodies[static_cast<size_t>(p.body)].attached.push_back(i);
+}
+
+void PhysicsWorld::Impl::Unplace(int i) {
+    Proxy& p = proxies[static_cast<size_t>(i)];
+    auto drop = [i](std::vector<int>& v) { v.erase(std::remove(v.begin(), v.end(), i), v.end()); };
+    if (p.object) {
+        dynamics->removeCollisionObject(p.object.get());
+        if (p.body >= 0) drop(bodies[static_cast<size_t>(p.body)].attached);
+        p.object.reset();
+        p.shape.reset();
+    } else if (p.body >= 0) {
+        Body& b = bodies[static_cast<size_t>(p.body)];
+        auto it = std::find(b.children.begin(), b.children.end(), i);
+        if (it != b.children.end()) {
+            b.children.erase(it);
+            int body = p.body;
+            p.body = -1;
+            if (b.rb) RebuildBody(body);
+        }
+        p.shape.reset();
+    }
+    p.body = -1;
+    p.child = -1;
+}
+
+void PhysicsWorld::ColliderEnabled(Collider& c) {
+    Impl& m = *impl_;
+    if (c.proxy_ >= 0) return;
+    int i;
+    if (m.freeProxy >= 0) {
+        i = m.freeProxy;
+        m.freeProxy = m.proxies[static_cast<size_t>(i)].nextFree;
+    } else {
+        i = static_cast<int>(m.proxies.size());
+        m.proxies.emplace_back();
+        m.proxyStamp.push_back(0);
+    }
+    m.proxies[static_cast<size_t>(i)].collider = &c;
+    c.proxy_ = i;
+    m.Place(i);
+    m.needsSync = true;
+}
+
+void PhysicsWorld::ColliderDisabled(Collider& c) {
+    Impl& m = *impl_;
+    if (c.proxy_ < 0) return;
+    int i = c.proxy_;
+    // A destroyed collider leaves silently; a disabled or deactivated one ends its contacts.
+    m.DropContactsOf(c, !c.destroyed());
+    m.Unplace(i);
+    Proxy& p = m.proxies[static_cast<size_t>(i)];
+    p.collider = nullptr;
+    p.nextFree = m.freeProxy;
+    m.freeProxy = i;
+    c.proxy_ = -1;
+}
+
+void PhysicsWorld::ColliderChanged(Collider& c) {
+    Impl& m = *impl_;
+    if (c.proxy_ < 0) return;
+    m.Unplace(c.proxy_);
+    m.Place(c.proxy_);
+}
+
+void PhysicsWorld::Impl::RehomeSubtree(GameObject& root) {
+    std::vector<Collider*> found;
+    root.GetComponentsInChildren<Collider>(found);
+    for (Collider* c : found) {
+        if (c->proxy_ < 0) continue;
+        Proxy& p = proxies[static_cast<size_t>(c->proxy_)];
+        if (p.body == HomeBodyOf(*c) && (p.object || p.child >= 0)) continue;
+        Unplace(c->proxy_);
+        Place(c->proxy_);
+    }
+}
+
+void PhysicsWorld::BodyEnabled(Rigidbody& rb) {
+    Impl& m = *impl_;
+    if (rb.slot_ >= 0) return;
+    int i;
+    if (m.freeBody >= 0) {
+        i = m.freeBody;
+        m.freeBody = m.bodies[static_cast<size_t>(i)].nextFree;
+    } else {
+        i = static_cast<int>(m.bodies.size());
+        m.bodies.emplace_back();
+    }
+    Body& b = m.bodies[static_cast<size_t>(i)];
+    b.rb = &rb;
+    b.compound = std::make_unique<btCompoundShape>(true, 0);
+    btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, b.compound.get());
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserIndex(i);
+    b.body->setUserIndex2(kBodyObject);
+    rb.slot_ = i;
+    m.RebuildBody(i);
+    m.RehomeSubtree(rb.gameObject());
+    Body& b2 = m.bodies[static_cast<size_t>(i)];
+    if (b2.dynamic) {
+        b2.body->setLinearVelocity(Bt(rb.velocity_));
+        b2.body->setAngularVelocity(Bt(rb.angularVelocity_));
+    }
+    m.needsSync = true;
+}
+
+void PhysicsWorld::BodyDisabled(Rigidbody& rb) {
+    Impl& m = *impl_;
+    if (rb.slot_ < 0) return;
+    int i = rb.slot_;
+    Body& b = m.bodies[static_cast<size_t>(i)];
+    rb.velocity_ = Gl(b.body->getLinearVelocity());
+    rb.angularVelocity_ = Gl(b.body->getAngularVelocity());
+    m.DropJointsOf(i);
+    if (b.inWorld) m.dynamics->removeRigidBody(b.body.get());
+    b.inWorld = false;
+    b.rb = nullptr;
+    rb.slot_ = -1;
+    // Its colliders stay, now static or on a body further up.
+    std::vector<int> moved = b.children;
+    moved.insert(moved.end(), b.attached.begin(), b.attached.end());
+    for (int px : moved) {
+        m.Unplace(px);
+        m.Place(px);
+    }
+    Body& b3 = m.bodies[static_cast<size_t>(i)];
+    b3.children.clear();
+    b3.attached.clear();
+    b3.body.reset();
+    b3.compound.reset();
+    b3.nextFree = m.freeBody;
+    m.freeBody = i;
+}
+
+void PhysicsWorld::BodyChanged(Rigidbody& rb) {
+    if (rb.slot_ < 0) return;
+    Impl& m = *impl_;
+    Body& b = m.bodies[static_cast<size_t>(rb.slot_)];
+    bool wasDynamic = b.dynamic;
+    m.ApplyBodySettings(rb.slot_);
+    if (wasDynamic != b.dynamic) {
+        // Switching between kinematic and dynamic starts from the transform, at rest.
+        b.body->setWorldTransform(m.BodyPose(b));
+        b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+        b.body->setLinearVelocity(btVector3(0, 0, 0));
+        b.body->setAngularVelocity(btVector3(0, 0, 0));
+        b.lastPosition = rb.transform().position();
+        b.lastRotation = rb.transform().rotation();
+    }
+}
+
+void PhysicsWorld::Impl::RebuildBody(int i) {
+    Body& b = bodies[static_cast<size_t>(i)];
+    const Transform& t = b.rb->transform();
+    btTransform objectPose(Bt(t.rotation()), Bt(t.position()));
+    btTransform inv = objectPose.inverse();
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+    std::vector<int> kept;
+    kept.reserve(b.children.size());
+    btVector3 com(0, 0, 0);
+    std::vector<btTransform> rel;
+    for (int px : b.children) {
+        Proxy& p = proxies[static_cast<size_t>(px)];
+        p.scale = p.collider->transform().lossyScale();
+        p.layer = p.collider->gameObject().layer();
+        p.shape.reset(p.collider->CreateShape(p.scale));
+        if (!p.shape) {
+            p.body = -1;
+            p.child = -1;
+            continue;
+        }
+        rel.push_back(inv * ColliderPose(*p.collider));
+        com += rel.back().getOrigin();
+        kept.push_back(px);
+    }
+    if (!kept.empty()) com /= static_cast<btScalar>(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k) {
+        Proxy& p = proxies[static_cast<size_t>(kept[k])];
+        rel[k].setOrigin(rel[k].getOrigin() - com);
+        compound->addChildShape(rel[k], p.shape.get());
+        p.child = static_cast<int>(k);
+    }
+    b.children = std::move(kept);
+    b.com = Gl(com);
+    DropJointsOf(i);  // their frames were relative to the old centre
+    if (b.inWorld) dynamics->removeRigidBody(b.body.get());
+    b.inWorld = false;
+    b.body->setCollisionShape(compound.get());
+    b.compound = std::move(compound);
+    b.body->setWorldTransform(BodyPose(b));
+    b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+    b.lastPosition = t.position();
+    b.lastRotation = t.rotation();
+    ApplyBodySettings(i);
+}
+
+void PhysicsWorld::Impl::ApplyBodySettings(int i) {
+    Body& b = bodies[static_cast<size_t>(i)];
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    if (b.inWorld) dynamics->removeRigidBody(&body);
+    b.inWorld = false;
+    bool kinematic = rb.isKinematic();
+    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    body.setCollisionFlags(kinematic ? flags | btCollisionObject::CF_KINEMATIC_OBJECT : flags);
+    btVector3 inertia(0, 0, 0);
+    if (!kinematic) {
+        if (b.compound->getNumChildShapes() > 0)
+            b.compound->calculateLocalInertia(rb.mass(), inertia);
+        else
+            inertia.setValue(rb.mass() * 0.1f, rb.mass() * 0.1f, rb.mass() * 0.1f);
+    }
+    body.setMassProps(kinematic ? 0 : rb.mass(), inertia);
+    if (kinematic) body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body.updateInertiaTensor();
+    body.setDamping(1 - std::exp(-rb.drag()), 1 - std::exp(-rb.angularDrag()));
+    int c = rb.constraints();
+    body.setLinearFactor(btVector3(c & kFreezePositionX ? 0 : 1, c & kFreezePositionY ? 0 : 1, c & kFreezePositionZ ? 0 : 1));
+    body.setAngularFactor(btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1, c & kFreezeRotationZ ? 0 : 1));
+    body.setFlags(rb.useGravity() ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    body.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    body.setDeactivationTime(0);
+    // Fast small bodies (projectiles) sweep a sphere so they do not tunnel through walls.
+    if (!kinematic && b.compound->getNumChildShapes() > 0) {
+        btVector3 mn, mx;
+        b.compound->getAabb(btTransform::getIdentity(), mn, mx);
+        btVector3 ext = (mx - mn) * 0.5f;
+        btScalar r = std::min(ext.x(), std::min(ext.y(), ext.z()));
+        body.setCcdMotionThreshold(r);
+        body.setCcdSweptSphereRadius(r * 0.5f);
+    }
+    unsigned group = 0, mask = 0;
+    for (int px : b.children) {
+        int layer = proxies[static_cast<size_t>(px)].layer;
+        group |= 1u << layer;
+        mask |= layerMasks[layer];
+    }
+    dynamics->addRigidBody(&body, int(group), int(mask));
+    body.setGravity(rb.useGravity() && !kinematic ? dynamics->getGravity() : btVector3(0, 0, 0));
+    b.inWorld = true;
+    b.dynamic = !kinematic;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stepping
+
+void PhysicsWorld::Impl::SyncProxy(int i) {
+    Proxy& p = proxies[static_cast<size_t>(i)];
+    if (!p.collider) return;
+    Collider& c = *p.collider;
+    Transform& t = c.transform();
+    int layer = c.gameObject().layer();
+    Vec3 scale = t.lossyScale();
+    if (math::SqrMagnitude(scale - p.scale) > 1e-10f) {
+        Unplace(i);
+        Place(i);
+        return;
+    }
+    if (p.child >= 0) {
+        if (layer != p.layer) {
+            p.layer = layer;
+            ApplyBodySettings(p.body);
+        }
+        return;
+    }
+    if (!p.object) return;
+    if (layer != p.layer) {
+        p.layer = layer;
+        dynamics->removeCollisionObject(p.object.get());
+        dynamics->addCollisionObject(p.object.get(), int(1u << layer), int(layerMasks[layer]));
+    }
+    btTransform pose = ColliderPose(c);
+    if (!SamePose(pose, p.object->getWorldTransform())) {
+        p.object->setWorldTransform(pose);
+        dynamics->updateSingleAabb(p.object.get());
+    }
+}
+
+void PhysicsWorld::Impl::SyncAll() {
+    needsSync = false;
+    for (size_t i = 0; i < proxies.size(); ++i)
+        if (proxies[i].collider) SyncProxy(static_cast<int>(i));
+    for (Body& b : bodies) {
+        if (!b.rb || !b.inWorld) continue;
+        const Transform& t = b.rb->transform();
+        if (!b.dynamic) {
+            btTransform pose = BodyPose(b);
+            if (!SamePose(pose, b.body->getWorldTransform())) {
+                b.body->setWorldTransform(pose);
+                dynamics->updateSingleAabb(b.body.get());
+            }
+        } else if (!SamePose(t.position(), t.rotation(), b.lastPosition, b.lastRotation)) {
+            // Game code moved a dynamic body's transform: it jumps there.
+            b.body->setWorldTransform(BodyPose(b));
+            b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+            b.body->activate(true);
+            dynamics->updateSingleAabb(b.body.get());
+            b.lastPosition = t.position();
+            b.lastRotation = t.rotation();
+        }
+    }
+}
+
+void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
+
+void PhysicsWorld::Impl::WriteBack() {
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        Body& b = bodies[i];
+        if (!b.rb || !b.inWorld || !b.dynamic || !b.body->isActive()) continue;
+        const btTransform& w = b.body->getWorldTransform();
+        Quat q = Gl(w.getRotation());
+        Vec3 pos = Gl(w.getOrigin()) - q * b.com;
+        Transform& t = b.rb->transform();
+        t.SetPositionAndRotation(pos, q);
+        b.lastPosition = t.position();
+        b.lastRotation = t.rotation();
+        for (int px : b.attached) SyncProxy(px);
+    }
+}
+
+void PhysicsWorld::OnFixedStep(float dt) {
+    Impl& m = *impl_;
+    m.SyncAll();
+    m.BuildJoints();
+    m.dynamics->stepSimulation(dt, 0, dt);
+    m.WriteBack();
+    m.ProjectJoints();
+    m.CollectContacts();
+    m.Dispatch();
+}
+
+void PhysicsWorld::OnLateFrame(float) { impl_->needsSync = true; }
 
 }  // namespace rescate

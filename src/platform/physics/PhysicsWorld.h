@@ -63,6 +63,7 @@ public:
 
     // --- engine hooks ---------------------------------------------------------------------
     void OnFixedStep(float dt) override;
+    void OnLateFrame(float dt) override;
     void ColliderEnabled(Collider& c);
     void ColliderDisabled(Collider& c);
     void ColliderChanged(Collider& c);

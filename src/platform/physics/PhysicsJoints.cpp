@@ -1,0 +1,109 @@
+// Cone-twist joints of PhysicsWorld: built once both bodies are in the world, rebuilt when a
+// body's shape changes, and projected back together after a step when asked.
+#include <algorithm>
+
+#include "platform/physics/CharacterJoint.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace rescate {
+
+using namespace physics_detail;
+
+namespace {
+// A frame whose x is the twist axis and y the swing axis, both in world space.
+btMatrix3x3 JointBasis(const Vec3& twist, const Vec3& swing) {
+    Vec3 x = glm::normalize(twist);
+    Vec3 z = glm::normalize(glm::cross(x, swing));
+    Vec3 y = glm::cross(z, x);
+    return btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+}
+}  // namespace
+
+void PhysicsWorld::JointEnabled(CharacterJoint& j) {
+    Impl& m = *impl_;
+    if (j.registered_) return;
+    j.registered_ = true;
+    j.built_ = false;
+    Joint rec;
+    rec.joint = &j;
+    m.joints.push_back(std::move(rec));
+}
+
+void PhysicsWorld::JointDisabled(CharacterJoint& j) {
+    Impl& m = *impl_;
+    if (!j.registered_) return;
+    for (size_t i = 0; i < m.joints.size(); ++i) {
+        if (m.joints[i].joint != &j) continue;
+        if (m.joints[i].constraint) m.dynamics->removeConstraint(m.joints[i].constraint.get());
+        m.joints.erase(m.joints.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    j.registered_ = false;
+    j.built_ = false;
+}
+
+void PhysicsWorld::Impl::DropJointsOf(int body) {
+    for (Joint& j : joints) {
+        if (!j.constraint || (j.bodyA != body && j.bodyB != body)) continue;
+        dynamics->removeConstraint(j.constraint.get());
+        j.constraint.reset();
+        j.joint->built_ = false;
+    }
+}
+
+void PhysicsWorld::Impl::BuildJoints() {
+    for (Joint& j : joints) {
+        if (j.constraint) continue;
+        CharacterJoint& cj = *j.joint;
+        Rigidbody* ra = cj.GetComponent<Rigidbody>();
+        Rigidbody* rb = cj.connectedBody.get();
+        if (!ra || ra->slot() < 0) continue;
+        if (!cj.connectedBody.unset() && (!rb || rb->slot() < 0)) continue;
+        Transform& t = cj.transform();
+        btTransform world(JointBasis(t.TransformDirection(cj.axis), t.TransformDirection(cj.swingAxis)),
+                          Bt(t.TransformPoint(cj.anchor)));
+        Body& A = bodies[static_cast<size_t>(ra->slot())];
+        btTransform frameA = A.body->getWorldTransform().inverse() * world;
+        if (rb) {
+            Body& B = bodies[static_cast<size_t>(rb->slot())];
+            btTransform frameB = B.body->getWorldTransform().inverse() * world;
+            j.constraint = std::make_unique<btConeTwistConstraint>(*A.body, *B.body, frameA, frameB);
+            j.bodyB = rb->slot();
+        } else {
+            j.constraint = std::make_unique<btConeTwistConstraint>(*A.body, frameA);
+            j.bodyB = -1;
+        }
+        j.bodyA = ra->slot();
+        float twist = std::max(std::fabs(cj.lowTwistLimit), std::fabs(cj.highTwistLimit));
+        // Bullet's first swing span turns about the frame's z, the second about its y.
+        j.constraint->setLimit(cj.swing2Limit * math::kDeg2Rad, cj.swing1Limit * math::kDeg2Rad, twist * math::kDeg2Rad);
+        dynamics->addConstraint(j.constraint.get(), true);
+        cj.built_ = true;
+    }
+}
+
+void PhysicsWorld::Impl::ProjectJoints() {
+    for (Joint& j : joints) {
+        if (!j.constraint || !j.joint->enableProjection || j.bodyB < 0) continue;
+        Body& A = bodies[static_cast<size_t>(j.bodyA)];
+        Body& B = bodies[static_cast<size_t>(j.bodyB)];
+        if (!A.dynamic) continue;
+        btVector3 pa = A.body->getWorldTransform() * j.constraint->getAFrame().getOrigin();
+        btVector3 pb = B.body->getWorldTransform() * j.constraint->getBFrame().getOrigin();
+        btVector3 gap = pb - pa;
+        if (gap.length() <= j.joint->projectionDistance) continue;
+        // Move the joint's own body so the two anchors meet again, as game engines project.
+        btTransform w = A.body->getWorldTransform();
+        w.setOrigin(w.getOrigin() + gap);
+        A.body->setWorldTransform(w);
+        A.body->setLinearVelocity(B.body->getLinearVelocity());
+        Quat q = Gl(w.getRotation());
+        Transform& t = A.rb->transform();
+        t.SetPositionAndRotation(Gl(w.getOrigin()) - q * A.com, q);
+        A.lastPosition = t.position();
+        A.lastRotation = t.rotation();
+    }
+}
+
+}  // namespace rescate

@@ -1,0 +1,152 @@
+#pragma once
+// Internals of PhysicsWorld shared by its source files; nothing outside physics/ includes it.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace rescate {
+
+class Collider;
+class Rigidbody;
+class CharacterJoint;
+
+namespace physics_detail {
+
+// Tags in btCollisionObject::getUserIndex2(): what getUserIndex() counts.
+enum ObjectKind : int { kProxyObject = 1, kBodyObject = 2 };
+inline constexpr int kMovingBit = 1 << 4;  // moves with a body: may pair with static colliders
+
+inline btVector3 Bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 Gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion Bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat Gl(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+// One registered collider.
+struct Proxy {
+    Collider* collider = nullptr;  // null: free slot
+    int body = -1;                 // body slot it moves with, or -1 (static)
+    int child = -1;                // index in the body's compound when solid on a body
+    std::unique_ptr<btCollisionObject> object;  // own object: static colliders and triggers
+    std::unique_ptr<btCollisionShape> shape;
+    Vec3 scale{1};
+    int layer = 0;
+    int nextFree = -1;
+};
+
+struct Body {
+    Rigidbody* rb = nullptr;  // null: free slot
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<int> children;  // proxies in the compound, by child index
+    std::vector<int> attached;  // trigger proxies that follow this body
+    Vec3 com{0};                // body origin in the object's frame (unscaled)
+    Vec3 lastPosition{0};       // the pose last written to the transform
+    Quat lastRotation{1, 0, 0, 0};
+    bool inWorld = false;
+    bool dynamic = false;
+    int nextFree = -1;
+};
+
+struct Joint {
+    CharacterJoint* joint = nullptr;
+    std::unique_ptr<btConeTwistConstraint> constraint;
+    int bodyA = -1, bodyB = -1;
+};
+
+struct ContactRec {
+    uint64_t key = 0;  // the two collider handles, lower first
+    Ref<Collider> a, b;
+    bool trigger = false;
+    bool reportCollision = false;
+    int count = 0;
+    ContactPoint points[Collision::kMaxContacts];  // seen from a: normal from b towards a
+};
+
+enum class EventKind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
+struct Event {
+    EventKind kind;
+    ContactRec rec;  // collision enter only
+    Ref<Collider> a, b;
+};
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl : btOverlapFilterCallback {
+    explicit Impl(World& w);
+    ~Impl() override;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+
+    // Which registered collider a Bullet object (and compound child) stands for; -1 if none.
+    int ProxyOf(const btCollisionObject* o, int childIndex) const {
+        int kind = o->getUserIndex2() & 0xF;
+        int i = o->getUserIndex();
+        if (kind == physics_detail::kProxyObject) return i;
+        if (kind == physics_detail::kBodyObject) {
+            const auto& ch = bodies[static_cast<size_t>(i)].children;
+            if (childIndex < 0 && ch.size() == 1) return ch[0];
+            if (childIndex >= 0 && static_cast<size_t>(childIndex) < ch.size()) return ch[static_cast<size_t>(childIndex)];
+        }
+        return -1;
+    }
+    bool Accepts(int proxy, unsigned mask, QueryTriggers triggers) const;
+
+    void LoadLayers();
+    void Place(int proxy);  // adds a registered collider to its home (body compound or own object)
+    void Unplace(int proxy);
+    void RebuildBody(int body);
+    void ApplyBodySettings(int body);
+    void RehomeSubtree(GameObject& root);
+    int HomeBodyOf(const Collider& c) const;
+    btTransform ColliderPose(const Collider& c) const;
+    btTransform BodyPose(const physics_detail::Body& b) const;
+    void SyncProxy(int proxy);
+    void SyncAll();
+    void SyncIfNeeded() {
+        if (needsSync) SyncAll();
+    }
+    void WriteBack();
+    void BuildJoints();
+    void DropJointsOf(int body);
+    void ProjectJoints();
+    void CollectContacts();
+    void Dispatch();
+    void Deliver(physics_detail::EventKind kind, Collider& self, Collider& other, const physics_detail::ContactRec* rec,
+                 bool selfIsA);
+    void DropContactsOf(Collider& c, bool sendExit);
+
+    World& world;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+
+    std::vector<physics_detail::Proxy> proxies;
+    int freeProxy = -1;
+    std::vector<physics_detail::Body> bodies;
+    int freeBody = -1;
+    std::vector<physics_detail::Joint> joints;
+
+    unsigned layerMasks[32];
+    bool needsSync = true;
+
+    std::vector<physics_detail::ContactRec> contacts, nextContacts;
+    std::vector<physics_detail::Event> events, pendingExits;
+    std::vector<Ref<Behaviour>> receivers;
+
+    // Query scratch, reused so queries do not allocate.
+    std::vector<uint32_t> proxyStamp;
+    uint32_t stamp = 0;
+    std::vector<RaycastHit> hitScratch;
+    btSphereShape querySphere{1};
+    btBoxShape queryBox{btVector3(1, 1, 1)};
+    btCollisionObject queryObject;
+};
+
+}  // namespace rescate
