@@ -124,22 +124,25 @@ void Animator::Bind() {
 
 // --- parameters ---------------------------------------------------------------------------------
 
-void Animator::Warn(Name key, const std::string& what) const {
-    if (std::find(warned_.begin(), warned_.end(), key.id()) != warned_.end()) return;
-    warned_.push_back(key.id());
-    Log::Warn("Animator on '" + gameObject().name() + "': " + what);
+bool Animator::FirstWarning(Name key, int kind) const {
+    uint64_t k = (static_cast<uint64_t>(key.id()) << 2) | static_cast<uint64_t>(kind);
+    if (std::find(warned_.begin(), warned_.end(), k) != warned_.end()) return false;
+    warned_.push_back(k);
+    return true;
 }
+
+void Animator::Warn(const std::string& what) const { Log::Warn("Animator on '" + gameObject().name() + "': " + what); }
 
 int Animator::Param(Name name, AnimParamType type) const {
     if (!Prepare()) return -1;
     int i = bound_->FindParameter(name);
     if (i < 0) {
-        Warn(name, "no parameter '" + name.str() + "'");
+        if (FirstWarning(name, 0)) Warn("no parameter '" + name.str() + "'");
         return -1;
     }
     AnimParamType actual = bound_->parameters[static_cast<size_t>(i)].type;
     if (actual != type) {
-        Warn(name, "parameter '" + name.str() + "' is a " + TypeName(actual) + ", not a " + TypeName(type));
+        if (FirstWarning(name, 0)) Warn("parameter '" + name.str() + "' is a " + TypeName(actual) + ", not a " + TypeName(type));
         return -1;
     }
     return i;
@@ -246,7 +249,7 @@ void Animator::Play(Name state, int layer, float normalizedTime) {
     const AnimLayer& l = bound_->layers[static_cast<size_t>(layer)];
     int s = l.FindState(state);
     if (s < 0) {
-        Warn(state, "no state '" + state.str() + "' in layer '" + l.name + "'");
+        if (FirstWarning(state, 1)) Warn("no state '" + state.str() + "' in layer '" + l.name + "'");
         return;
     }
     LayerRun& r = runs_[static_cast<size_t>(layer)];
@@ -580,7 +583,7 @@ void Animator::DispatchEvents() {
             }
             default: break;
         }
-        if (!go->SendMessage(e.function, arg) && go->activeInHierarchy()) Warn(e.function, "no receiver for the event '" + e.function.str() + "'");
+        if (!go->SendMessage(e.function, arg) && go->activeInHierarchy() && FirstWarning(e.function, 2)) Warn("no receiver for the event '" + e.function.str() + "'");
     }
     if (self) pending_.clear();
 }

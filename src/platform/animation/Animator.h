@@ -113,7 +113,9 @@ private:
     bool Prepare() const;  // binds to `controller` when it changed; false without one
     void Bind();
     int Param(Name name, AnimParamType type) const;
-    void Warn(Name key, const std::string& what) const;  // once per key
+    // True once per name and kind (0 parameter, 1 state, 2 event): warnings are not repeated.
+    bool FirstWarning(Name key, int kind) const;
+    void Warn(const std::string& what) const;
     float StateSpeed(const AnimState& s) const;
     bool ConditionsHold(const AnimTransition& t) const;
     void Begin(LayerRun& r, const AnimTransition& t);
@@ -130,7 +132,7 @@ private:
     std::vector<LayerRun> runs_;
     std::vector<BoneBinding> bones_;  // controller bones, then the IK bones not animated
     std::array<int, 19> bodyBones_{};  // index into bones_ of each body bone (BodyBone order), or -1
-    mutable std::vector<uint32_t> warned_;
+    mutable std::vector<uint64_t> warned_;
     std::vector<PendingEvent> pending_;
     std::vector<int> scratchEvents_;
     std::vector<Vec3> layerPos_, outPos_;

@@ -15,7 +15,7 @@ RESCATE_REFLECT(ClipPlayer) {
         .field("clip", &C::clip)
         .field("playAutomatically", &C::playAutomatically)
         .field("speed", &C::speed);
-    r.message<&C::Play>("Play").message<&C::Stop>("Stop");
+    r.message<&C::Play>("Play").message<&C::PlayClip>("PlayClip").message<&C::Stop>("Stop");
 }
 
 namespace {
@@ -71,7 +71,11 @@ bool ClipPlayer::PlayClip(std::string_view name) {
 void ClipPlayer::Stop() { playing_ = nullptr; }
 
 void ClipPlayer::Advance(float dt) {
-    if (!playing_ || !isActiveAndEnabled() || clips.get() != bound_) return;
+    if (!playing_ || !isActiveAndEnabled()) return;
+    if (clips.get() != bound_) {  // the clips were swapped under a playing clip
+        playing_ = nullptr;
+        return;
+    }
     const AnimClip& clip = *playing_;
     double t0 = time_;
     time_ += static_cast<double>(std::max(0.0f, dt)) * std::max(0.0f, speed);
