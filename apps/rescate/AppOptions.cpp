@@ -68,6 +68,7 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
             }
             o.width = w;
             o.height = h;
+            o.screenGiven = true;
         } else {
             error = "unknown option " + std::string(a);
             return false;

@@ -22,6 +22,7 @@ struct AppOptions {
     std::vector<std::string> watch;
     int width = 1280;
     int height = 720;
+    bool screenGiven = false;  // --screen was on the command line
 };
 
 // False with a message on a bad command line.

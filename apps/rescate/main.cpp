@@ -19,6 +19,9 @@
 #include "platform/store/Store.h"
 
 #if __has_include("platform/render/Display.h")
+#include "platform/audio/AudioSystem.h"
+#include "platform/input/SdlInputBackend.h"
+#include "platform/input/UserSettings.h"
 #include "platform/render/Display.h"
 #define RESCATE_HAVE_DISPLAY 1
 #endif
@@ -71,11 +74,11 @@ int RunHeadless(World& world, const AppOptions& o, const ScriptedInput* script, 
 }
 
 #ifdef RESCATE_HAVE_DISPLAY
-int RunWindowed(World& world, const AppOptions& o, Store* store) {
+int RunWindowed(World& world, const AppOptions& o, const UserSettings& settings) {
     DisplayOptions d;
-    d.width = o.width;
-    d.height = o.height;
-    d.fullscreen = o.fullscreen;
+    d.width = o.screenGiven ? o.width : settings.width;
+    d.height = o.screenGiven ? o.height : settings.height;
+    d.fullscreen = o.fullscreen || settings.fullscreen;
     d.hidden = !o.screenshot.empty();
     std::string error;
     std::unique_ptr<Display> display = Display::Open(world, d, error);
@@ -84,10 +87,19 @@ int RunWindowed(World& world, const AppOptions& o, Store* store) {
         return 1;
     }
     world.SetRunMode(false, o.bot);
+    // Declared after the display, so it goes first.
+    SdlInputBackend devices(world.input(), display->window());
+    display->AddEventHook([&](const SDL_Event& e) { devices.HandleEvent(e); });
+    AudioSystem& audio = AudioSystem::Of(world);
+    audio.SetMasterVolume(settings.masterVolume);
+    audio.SetEffectsVolume(settings.effectsVolume);
+    audio.SetMusicVolume(settings.musicVolume);
+
     if (!o.screenshot.empty()) {
         int frames = o.frames >= 0 ? o.frames : 30;
         for (int i = 0; i < frames; ++i) {
             display->PumpEvents();
+            devices.Poll();
             world.Step(kFrame);
             display->RenderFrame();
         }
@@ -104,6 +116,7 @@ int RunWindowed(World& world, const AppOptions& o, Store* store) {
     auto next = clock::now();
     const auto step = std::chrono::microseconds(16667);
     while (!world.quitRequested() && display->PumpEvents()) {
+        devices.Poll();
         world.Step(kFrame);
         display->RenderFrame();
         next += step;
@@ -113,7 +126,6 @@ int RunWindowed(World& world, const AppOptions& o, Store* store) {
         else if (now - next > step * 5)
             next = now;  // fell far behind: do not race to catch up
     }
-    (void)store;
     return 0;
 }
 #endif
@@ -141,10 +153,24 @@ int main(int argc, char** argv) {
     world.SetRunMode(o.headless, o.bot);
 
     Store store;
-    std::string storePath = o.store.empty() ? Store::DefaultPath() : o.store;
+    // A headless run never touches the player's saved progress unless it is given a store.
+    std::string storePath = !o.store.empty() ? o.store : o.headless ? std::string(":memory:") : Store::DefaultPath();
     if (store.Open(storePath)) world.SetStore(&store);
 
+#ifdef RESCATE_HAVE_DISPLAY
+    // Headless runs ignore the player's own settings, so they repeat on any machine.
+    UserSettings settings;
+    bool windowed = !o.headless;
+    if (windowed) settings.Load(UserSettings::DefaultPath());
+    if (world.assets().Exists("input.json")) {
+        if (windowed)
+            settings.LoadInputMap(world.input(), world.assets().Resolve("input.json"));
+        else
+            world.input().LoadMapFile(world.assets().Resolve("input.json"));
+    }
+#else
     if (world.assets().Exists("input.json")) world.input().LoadMapFile(world.assets().Resolve("input.json"));
+#endif
     ScriptedInput script;
     if (!o.input.empty()) {
         if (!script.LoadFile(o.input, error)) {
@@ -168,7 +194,7 @@ int main(int argc, char** argv) {
 
     if (o.headless) return RunHeadless(world, o, o.input.empty() ? nullptr : &script, world.store());
 #ifdef RESCATE_HAVE_DISPLAY
-    return RunWindowed(world, o, world.store());
+    return RunWindowed(world, o, settings);
 #else
     std::fprintf(stderr, "rescate: this build has no renderer; use --headless\n");
     return 1;
