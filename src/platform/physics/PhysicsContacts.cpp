@@ -125,9 +125,7 @@ void PhysicsWorld::Impl::Deliver(EventKind kind, Collider& self, Collider& other
     if (kind == EventKind::CollisionEnter) {
         col.collider = &other;
         col.rigidbody = other.attachedRigidbody();
-        Vec3 vSelf = body ? body->velocity() : Vec3(0);
-        Vec3 vOther = col.rigidbody ? col.rigidbody->velocity() : Vec3(0);
-        col.relativeVelocity = vOther - vSelf;
+        col.relativeVelocity = PreStepVelocity(other) - PreStepVelocity(self);
         col.contactCount = rec->count;
         for (int k = 0; k < rec->count; ++k) {
             ContactPoint cp = rec->points[k];
@@ -149,6 +147,13 @@ void PhysicsWorld::Impl::Deliver(EventKind kind, Collider& self, Collider& other
             case EventKind::CollisionEnter: bh->OnCollisionEnter(col); break;
         }
     }
+}
+
+Vec3 PhysicsWorld::Impl::PreStepVelocity(const Collider& c) const {
+    if (c.proxyIndex() < 0) return Vec3(0);
+    int body = proxies[static_cast<size_t>(c.proxyIndex())].body;
+    if (body < 0 || !bodies[static_cast<size_t>(body)].dynamic) return Vec3(0);
+    return bodies[static_cast<size_t>(body)].preStepVelocity;
 }
 
 void PhysicsWorld::Impl::DropContactsOf(Collider& c, bool sendExit) {

@@ -536,6 +536,8 @@ void PhysicsWorld::OnFixedStep(float dt) {
     Impl& m = *impl_;
     m.SyncAll();
     m.BuildJoints();
+    for (Body& b : m.bodies)
+        if (b.rb && b.dynamic) b.preStepVelocity = Gl(b.body->getLinearVelocity());
     m.dynamics->stepSimulation(dt, 0, dt);
     m.WriteBack();
     m.ProjectJoints();

@@ -48,6 +48,7 @@ struct Body {
     Vec3 com{0};                // body origin in the object's frame (unscaled)
     Vec3 lastPosition{0};       // the pose last written to the transform
     Quat lastRotation{1, 0, 0, 0};
+    Vec3 preStepVelocity{0};    // for the relative velocity of collisions
     bool inWorld = false;
     bool dynamic = false;
     int nextFree = -1;
@@ -111,6 +112,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         if (needsSync) SyncAll();
     }
     void WriteBack();
+    Vec3 PreStepVelocity(const Collider& c) const;
     void BuildJoints();
     void DropJointsOf(int body);
     void ProjectJoints();

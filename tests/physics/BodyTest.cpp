@@ -1,0 +1,189 @@
+#include "physics/PhysicsFixture.h"
+
+#include "platform/physics/CharacterJoint.h"
+
+namespace rescate::test {
+namespace {
+
+class Bodies : public PhysicsTest {
+protected:
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        physics().SetGravity({0, 0, 0});
+    }
+};
+
+TEST_F(Bodies, FrozenRotationNeverTurns) {
+    physics().SetGravity({0, -9.81f, 0});
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    Box("Step", {0.6f, 0.2f, 0}, {1, 0.4f, 4});  // lands on the edge of this
+    GameObject* free = Ball("Free", {-10, 3, 0}, 0.5f);
+    free->AddComponent<BoxCollider>();
+    GameObject* frozen = world.CreateObject("Frozen");
+    frozen->transform().SetPosition({0, 3, 0});
+    frozen->AddComponent<BoxCollider>();
+    auto* rb = frozen->AddComponent<Rigidbody>();
+    rb->SetFreezeRotation(true);
+    for (Rigidbody* b : {rb, free->GetComponent<Rigidbody>()}) {
+        b->AddForceAtPosition({30, 0, 10}, b->transform().position() + Vec3(0, 0.5f, 0.5f), ForceMode::Impulse);
+        b->AddTorque({5, 5, 5}, ForceMode::Impulse);
+    }
+    for (int i = 0; i < 120; ++i) {
+        Steps(1);
+        ASSERT_LT(math::Angle(frozen->transform().rotation(), math::Identity), 1e-3f) << "step " << i;
+    }
+    EXPECT_GT(math::Angle(free->transform().rotation(), math::Identity), 5.0f);  // the test can tell
+    EXPECT_GT(math::Distance(frozen->transform().position(), {0, 3, 0}), 1.0f);   // it did move
+}
+
+TEST_F(Bodies, ForceModesChangeVelocityAsGameEnginesDo) {
+    struct Case {
+        ForceMode mode;
+        float mass;
+        float expectVx;  // after one step of 0.02 s with 10 units along x
+    } cases[] = {
+        {ForceMode::Force, 2, 10 * 0.02f / 2},
+        {ForceMode::Acceleration, 2, 10 * 0.02f},
+        {ForceMode::Impulse, 2, 10 / 2.0f},
+        {ForceMode::VelocityChange, 2, 10},
+    };
+    for (const Case& c : cases) {
+        GameObject* b = Ball("B", {0, 0, 0}, 0.5f, c.mass);
+        auto* rb = b->GetComponent<Rigidbody>();
+        rb->AddForce({10, 0, 0}, c.mode);
+        Steps(1);
+        EXPECT_NEAR(rb->velocity().x, c.expectVx, 1e-3) << int(c.mode);
+        world.DestroyImmediate(b);
+    }
+    // Relative torque turns about the body's own axis.
+    GameObject* spinner = Ball("Spinner", {0, 0, 0}, 0.5f);
+    spinner->transform().SetRotation(math::Euler(0, 0, 90));  // own y is world -x
+    auto* rb = spinner->GetComponent<Rigidbody>();
+    rb->SetAngularDrag(0);
+    rb->AddRelativeTorque({0, 1, 0}, ForceMode::VelocityChange);
+    Steps(1);
+    EXPECT_NEAR(rb->angularVelocity().x, -1, 1e-3);
+    EXPECT_NEAR(rb->angularVelocity().y, 0, 1e-3);
+}
+
+TEST_F(Bodies, ExplosionPushesNearHarderThanFarAndNothingBeyondTheRadius) {
+    GameObject* near = Ball("Near", {1, 0, 0}, 0.2f);
+    GameObject* far = Ball("Far", {0, 0, -1.6f}, 0.2f);
+    GameObject* out = Ball("Out", {0, 0, 2.1f}, 0.2f);
+    for (GameObject* g : {near, far, out})
+        g->GetComponent<Rigidbody>()->AddExplosionForce(20, {0, 0, 0}, 2, 0.25f, ForceMode::Impulse);
+    Vec3 vn = near->GetComponent<Rigidbody>()->velocity();
+    Vec3 vf = far->GetComponent<Rigidbody>()->velocity();
+    EXPECT_NEAR(glm::length(vn), 20 * (1 - 1 / 2.0f), 1e-3);  // linear falloff
+    EXPECT_NEAR(glm::length(vf), 20 * (1 - 1.6f / 2.0f), 1e-3);
+    EXPECT_GT(vn.x, 0);
+    EXPECT_LT(vf.z, 0);
+    // The lowered centre throws both upwards.
+    EXPECT_GT(vn.y, 0);
+    EXPECT_GT(vf.y, 0);
+    EXPECT_EQ(out->GetComponent<Rigidbody>()->velocity(), Vec3(0));
+}
+
+TEST_F(Bodies, KinematicIgnoresForcesAndFollowsItsTransform) {
+    GameObject* b = Ball("B", {0, 0, 0}, 0.5f);
+    auto* rb = b->GetComponent<Rigidbody>();
+    rb->SetKinematic(true);
+    physics().SetGravity({0, -9.81f, 0});
+    rb->AddForce({0, 100, 0}, ForceMode::Impulse);
+    Steps(10);
+    EXPECT_EQ(b->transform().position(), Vec3(0));
+    GameObject* ball = Ball("Ball", {3, 0, 0}, 0.5f);
+    b->transform().SetPosition({2.6f, 0, 0});  // pushed into the ball, which moves away
+    Steps(5);
+    EXPECT_EQ(b->transform().position(), Vec3(2.6f, 0, 0));
+    EXPECT_GT(ball->transform().position().x, 3.05f);
+    // Back to dynamic: it falls from where it stands.
+    rb->SetKinematic(false);
+    Steps(10);
+    EXPECT_LT(b->transform().position().y, -0.1f);
+}
+
+TEST_F(Bodies, RemovingTheBodyLeavesItsColliderStatic) {
+    GameObject* g = Ball("Grenade", {0, 0, 0}, 0.5f);
+    g->GetComponent<Rigidbody>()->SetVelocity({0, 0, 5});
+    Steps(5);
+    float z = g->transform().position().z;
+    EXPECT_GT(z, 0.3f);
+    world.DestroyImmediate(g->GetComponent<Rigidbody>());
+    Steps(5);
+    EXPECT_EQ(g->transform().position().z, z);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_NEAR(hit.point.z, z - 0.5f, 1e-3);
+    // A body added later takes the collider back.
+    g->AddComponent<Rigidbody>()->SetVelocity({0, 0, 5});
+    Steps(5);
+    EXPECT_GT(g->transform().position().z, z + 0.3f);
+}
+
+// The crouching capsule: standing it is stopped by an overhang, crouched it passes under.
+TEST_F(Bodies, SmallerCapsuleFitsUnderALowCeiling) {
+    physics().SetGravity({0, -9.81f, 0});
+    Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    Box("Ceiling", {0, 1.9f, 5}, {10, 1, 4});  // its underside at 1.4
+    for (bool crouch : {false, true}) {
+        GameObject* c = world.CreateObject(crouch ? "Crouched" : "Standing");
+        c->transform().SetPosition({crouch ? 3.0f : -3.0f, 0, 0});
+        auto* cap = c->AddComponent<CapsuleCollider>();
+        cap->SetRadius(0.3f);
+        cap->SetHeight(1.8f);
+        cap->SetCenter({0, 0.9f, 0});
+        auto* rb = c->AddComponent<Rigidbody>();
+        rb->SetFreezeRotation(true);
+        if (crouch) {
+            cap->SetHeight(1.8f / 1.5f);
+            cap->SetCenter(Vec3(0, 0.9f, 0) / 1.5f);
+        }
+        for (int i = 0; i < 150; ++i) {
+            rb->SetVelocity({0, rb->velocity().y, 2});
+            Steps(1);
+        }
+        float z = c->transform().position().z;
+        if (crouch)
+            EXPECT_GT(z, 5.0f);
+        else
+            EXPECT_LT(z, 3.0f);
+        // Under the ceiling the head-room cast hits; out in the open it does not.
+        Vec3 p = c->transform().position();
+        RaycastHit hit;
+        bool blocked = physics().SphereCast(p + Vec3(0, 0.15f, 0), 0.15f, math::Up, hit, 1.8f - 0.15f);
+        EXPECT_EQ(blocked, crouch) << (crouch ? "crouched" : "standing");
+    }
+}
+
+TEST_F(Bodies, CharacterJointHoldsTheBonesTogether) {
+    physics().SetGravity({0, -9.81f, 0});
+    GameObject* upper = world.CreateObject("UpperArm");
+    upper->AddComponent<CapsuleCollider>()->SetHeight(1);
+    upper->AddComponent<Rigidbody>()->SetKinematic(true);
+    GameObject* lower = world.CreateObject("LowerArm");
+    lower->transform().SetPosition({0, -1, 0});
+    auto* cap = lower->AddComponent<CapsuleCollider>();
+    cap->SetHeight(1);
+    cap->SetRadius(0.2f);
+    lower->AddComponent<Rigidbody>();
+    auto* joint = lower->AddComponent<CharacterJoint>();
+    joint->connectedBody = upper->GetComponent<Rigidbody>();
+    joint->anchor = {0, 0.5f, 0};
+    joint->axis = {0, 1, 0};
+    joint->swingAxis = {1, 0, 0};
+    joint->enableProjection = true;
+    lower->GetComponent<Rigidbody>()->AddForce({3, 0, 0}, ForceMode::VelocityChange);
+    Steps(100);
+    EXPECT_TRUE(joint->built());
+    // The elbow stays where it was, though the forearm swung.
+    Vec3 elbow = lower->transform().TransformPoint({0, 0.5f, 0});
+    EXPECT_LT(math::Distance(elbow, {0, -0.5f, 0}), 0.05f);
+    // Without the joint the forearm falls away.
+    joint->SetEnabled(false);
+    Steps(30);
+    EXPECT_LT(lower->transform().position().y, -2);
+}
+
+}  // namespace
+}  // namespace rescate::test

@@ -1,0 +1,138 @@
+#include "physics/PhysicsFixture.h"
+
+#include <algorithm>
+
+#include "platform/core/AssetDatabase.h"
+
+namespace rescate::test {
+namespace {
+
+// The journal in sorted order: which side hears a contact first is not promised.
+std::vector<std::string> Heard() {
+    std::vector<std::string> j = ContactProbe::Journal();
+    std::sort(j.begin(), j.end());
+    return j;
+}
+
+class Contacts : public PhysicsTest {
+protected:
+    // A static trigger zone and a kinematic visitor that moves into it by its transform.
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, 0, true);
+        zone->AddComponent<ContactProbe>();
+        visitor = Box("Visitor", {5, 0, 0}, {0.5f, 0.5f, 0.5f});
+        visitor->AddComponent<Rigidbody>()->SetKinematic(true);
+        visitor->AddComponent<ContactProbe>();
+    }
+    GameObject* zone = nullptr;
+    GameObject* visitor = nullptr;
+};
+
+TEST_F(Contacts, TriggerEntersStaysEachStepAndExits) {
+    Steps(2);
+    EXPECT_TRUE(ContactProbe::Journal().empty());
+    visitor->transform().SetPosition({0.5f, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Visitor.Enter(Zone)", "Zone.Enter(Visitor)"}));
+    ContactProbe::Journal().clear();
+    Steps(3);
+    EXPECT_EQ(ContactProbe::Count("Zone.Stay(Visitor)"), 3);
+    EXPECT_EQ(ContactProbe::Count("Visitor.Stay(Zone)"), 3);
+    ContactProbe::Journal().clear();
+    visitor->transform().SetPosition({5, 0, 0});
+    Steps(2);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Visitor.Exit(Zone)", "Zone.Exit(Visitor)"}));
+}
+
+TEST_F(Contacts, DestroyedVisitorLeavesWithoutExit) {
+    visitor->transform().SetPosition({0.5f, 0, 0});
+    Steps(2);
+    ContactProbe::Journal().clear();
+    world.Destroy(visitor);  // gone at the end of the next frame, which may still see it stay
+    Steps(1);
+    EXPECT_EQ(ContactProbe::Count("Zone.Exit(Visitor)"), 0);
+    ContactProbe::Journal().clear();
+    Steps(3);
+    EXPECT_TRUE(ContactProbe::Journal().empty()) << ContactProbe::Journal()[0];
+}
+
+// Disabling the collider, its body or its object ends the contact with an exit.
+TEST_F(Contacts, DisabledOrDeactivatedVisitorEndsTheContact) {
+    for (int how = 0; how < 2; ++how) {
+        ContactProbe::Journal().clear();
+        visitor->transform().SetPosition({0.5f, 0, 0});
+        Steps(2);
+        ASSERT_EQ(ContactProbe::Count("Zone.Enter(Visitor)"), 1) << how;
+        ContactProbe::Journal().clear();
+        if (how == 0)
+            visitor->GetComponent<BoxCollider>()->SetEnabled(false);
+        else
+            visitor->SetActive(false);
+        Steps(2);
+        EXPECT_EQ(ContactProbe::Count("Zone.Exit(Visitor)"), 1) << how;
+        EXPECT_EQ(ContactProbe::Count("Zone.Stay(Visitor)"), 0) << how;
+        // The deactivated visitor hears nothing; the disabled collider's object still does.
+        EXPECT_EQ(ContactProbe::Count("Visitor.Exit(Zone)"), how == 0 ? 1 : 0) << how;
+        visitor->GetComponent<BoxCollider>()->SetEnabled(true);
+        visitor->SetActive(true);
+        visitor->transform().SetPosition({5, 0, 0});
+        Steps(2);
+    }
+}
+
+TEST_F(Contacts, KinematicBodyCarriesItsChildTriggerAndTellsTheBodyObject) {
+    // A trigger on a child of a moving body: the child and the body's object both hear it.
+    GameObject* sensor = world.CreateObject("Sensor", visitor);
+    sensor->transform().SetLocalPosition({0, 0, 3});
+    sensor->AddComponent<SphereCollider>()->SetTrigger(true);
+    sensor->AddComponent<ContactProbe>();
+    GameObject* wall = Box("Wall", {5, 0, 10}, {4, 4, 1});
+    wall->AddComponent<ContactProbe>();
+    Steps(2);
+    EXPECT_TRUE(ContactProbe::Journal().empty());
+    visitor->transform().SetPosition({5, 0, 6.8f});  // sensor now at z 9.8, inside the wall
+    Steps(1);
+    EXPECT_EQ(ContactProbe::Count("Sensor.Enter(Wall)"), 1);
+    EXPECT_EQ(ContactProbe::Count("Visitor.Enter(Wall)"), 1);
+    EXPECT_EQ(ContactProbe::Count("Wall.Enter(Sensor)"), 1);
+    // The body's own colliders never trigger each other.
+    EXPECT_EQ(ContactProbe::Count("Sensor.Enter(Visitor)"), 0);
+}
+
+TEST_F(Contacts, FallingBallReportsCollisionWithPointAndNormal) {
+    GameObject* floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    floor->AddComponent<ContactProbe>();
+    GameObject* ball = Ball("Ball", {0, 1, 0}, 0.25f);
+    auto* probe = ball->AddComponent<ContactProbe>();
+    Steps(60);
+    EXPECT_EQ(ContactProbe::Count("Ball.Collision(Floor)"), 1);
+    EXPECT_EQ(ContactProbe::Count("Floor.Collision(Ball)"), 1);
+    ASSERT_EQ(probe->collisions.size(), 1u);
+    const Collision& c = probe->collisions[0];
+    ASSERT_GE(c.contactCount, 1);
+    EXPECT_NEAR(c.GetContact(0).normal.y, 1, 1e-3);  // from the floor towards the ball
+    EXPECT_NEAR(c.GetContact(0).point.y, 0, 0.05);
+    EXPECT_EQ(c.GetContact(0).thisCollider, ball->GetComponent<Collider>());
+    EXPECT_GT(c.relativeVelocity.y, 1.0f);  // the floor comes up at the falling ball
+    // The ball rests on the floor, written back to its transform.
+    EXPECT_NEAR(ball->transform().position().y, 0.25f, 0.03);
+}
+
+TEST_F(Contacts, LayerMatrixFromDataLetsBloodFallThroughTheFloor) {
+    // layers.json: Blood ignores Default; DeadCharacter ignores PlayerCharacter.
+    int blood = world.assets().LayerFromName("Blood");
+    ASSERT_GE(blood, 0);
+    EXPECT_TRUE(physics().GetIgnoreLayerCollision(blood, 0));
+    EXPECT_TRUE(physics().GetIgnoreLayerCollision(world.assets().LayerFromName("DeadCharacter"), 8));
+    EXPECT_FALSE(physics().GetIgnoreLayerCollision(0, 8));
+    Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    GameObject* drop = Ball("Drop", {0, 1, 0}, 0.2f, 1, blood);
+    GameObject* stone = Ball("Stone", {3, 1, 0}, 0.2f);
+    Steps(60);
+    EXPECT_LT(drop->transform().position().y, -2);
+    EXPECT_NEAR(stone->transform().position().y, 0.2f, 0.03);
+}
+
+}  // namespace
+}  // namespace rescate::test
