@@ -19,6 +19,7 @@ RESCATE_REFLECT(EventRecorder) {
 }
 RESCATE_REFLECT(MoveTaker) {}
 RESCATE_REFLECT(IKDriver) {}
+RESCATE_REFLECT(RightHandDriver) {}
 
 GameObject* MakeRig(World& world) {
     GameObject* hero = world.CreateObject("Hero");

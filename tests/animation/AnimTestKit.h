@@ -68,6 +68,18 @@ public:
     }
 };
 
+// Sends the right hand to `goal`.
+class RightHandDriver : public Behaviour {
+    RESCATE_CLASS(RightHandDriver, Behaviour)
+public:
+    Vec3 goal{0};
+    void OnAnimatorIK(int layer) override {
+        Animator* a = GetComponent<Animator>();
+        a->SetIKPosition(IKGoal::RightHand, goal);
+        a->SetIKPositionWeight(IKGoal::RightHand, 1);
+    }
+};
+
 // A character object "Hero" with a spine, a head and two arms, facing +z.
 GameObject* MakeRig(World& world);
 // A controller made from JSON text under a fresh name; throws LoadError on bad data.

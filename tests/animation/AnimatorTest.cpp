@@ -215,6 +215,13 @@ TEST_F(AnimatorTest, RootMotionMovesTheObjectOrReachesTheMoveCallback) {
     }
 }
 
+TEST_F(AnimatorTest, RootTurnRotatesAboutUp) {
+    Use(R"({"layers": [{"name": "Base", "states": {"Spin": {"loop": true, "rootMotion": {"turn": 90}}}}]})");
+    Run(1);
+    EXPECT_NEAR(hero->transform().eulerAngles().y, 90.0f, 0.5f);
+    EXPECT_NEAR(math::Angle(animator->deltaRotation(), math::Identity), 1.5f, 0.01f);  // one frame's share
+}
+
 TEST_F(AnimatorTest, PlaybackSpeedScalesTimeEventsAndRootMotion) {
     UseTestCharacter();
     animator->Play("Run");

@@ -57,6 +57,18 @@ TEST_F(IKTest, HandReachesTheGoalOrPointsAtItWhenOutOfReach) {
         // The upper arm and forearm keep their lengths.
         EXPECT_NEAR(glm::length(animator->GetBoneTransform("LeftForeArm")->position() - s), 0.3f, 1e-4f);
     }
+    // A straight arm (the right one) bends too.
+    Transform* right = animator->GetBoneTransform("RightHand");
+    const Vec3 rs = animator->GetBoneTransform("RightArm")->position();
+    driver->SetEnabled(false);
+    auto* rightDriver = hero->AddComponent<RightHandDriver>();
+    rightDriver->goal = rs + Vec3(0.3f, 0, 0.3f);
+    world.Step(kFrame);
+    EXPECT_LT(glm::length(right->position() - rightDriver->goal), 0.01f);
+    rightDriver->SetEnabled(false);
+    driver->SetEnabled(true);
+    world.Step(kFrame);
+
     // Goals are per step: a behaviour that stops setting them leaves the animated pose.
     driver->SetEnabled(false);
     world.Step(kFrame);

@@ -122,6 +122,12 @@ void Animator::Bind() {
     layerRotW_.assign(n, 0);
 }
 
+void Animator::Rebind() {
+    bones_.clear();  // keep the bones where they are now
+    bound_ = nullptr;
+    Bind();
+}
+
 // --- parameters ---------------------------------------------------------------------------------
 
 bool Animator::FirstWarning(Name key, int kind) const {

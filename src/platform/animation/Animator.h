@@ -79,6 +79,10 @@ public:
     // LeftForeArm, LeftHand, ... see assets/animation/README.md); null when absent.
     Transform* GetBoneTransform(Name bone) const;
 
+    // Takes the bones again (their present local pose becomes the rest pose) and restarts
+    // every layer in its default state with the parameters at their initial values.
+    void Rebind();
+
     // One step of `dt` seconds of game time; called by AnimationSystem.
     void Advance(float dt);
     void Awake() override;

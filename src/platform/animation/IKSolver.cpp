@@ -22,8 +22,14 @@ void SolveTwoBone(Transform& upper, Transform& middle, Transform& end, const Vec
     // 1. Open or close the middle joint to the angle that puts the end `reach` away from a.
     Vec3 axis = glm::cross(a - b, c - b);
     if (glm::length(axis) < 1e-6f) {
-        // A straight limb has no bend plane of its own: bend it about the upper bone's own x axis.
-        axis = upper.rotation() * math::Right;
+        // A straight limb has no bend plane of its own: bend it toward the goal, or failing
+        // that about an axis across the upper bone.
+        const Vec3 limb = c - a;
+        for (const Vec3& v : {goal - a, upper.rotation() * math::Up, upper.rotation() * math::Forward}) {
+            axis = glm::cross(v, limb);
+            if (glm::length(axis) > 1e-6f) break;
+        }
+        if (glm::length(axis) < 1e-6f) return;
     }
     axis = glm::normalize(axis);
     const float cosNow = math::Clamp(glm::dot(glm::normalize(a - b), glm::normalize(c - b)), -1.0f, 1.0f);
