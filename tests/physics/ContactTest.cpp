@@ -1,8 +1,11 @@
 #include "physics/PhysicsFixture.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/core/AssetDatabase.h"
+#include "platform/core/Log.h"
 
 namespace rescate::test {
 namespace {
@@ -132,6 +135,32 @@ TEST_F(Contacts, LayerMatrixFromDataLetsBloodFallThroughTheFloor) {
     Steps(60);
     EXPECT_LT(drop->transform().position().y, -2);
     EXPECT_NEAR(stone->transform().position().y, 0.2f, 0.03);
+}
+
+}  // namespace
+}  // namespace rescate::test
+
+namespace rescate::test {
+namespace {
+
+TEST(LayerMatrix, BadPairsInDataAreReportedAndTheRestApplies) {
+    std::string root = std::string(RESCATE_BIN_DIR) + "/physics_layers_test";
+    std::filesystem::create_directories(root);
+    std::ofstream(root + "/layers.json") << R"({"layers": ["Default", "", "", "Level", "", "", "", "", "Player"],
+        "ignoreCollisions": [["Player", "Lava"], ["Player", 3], "Level", [0, 40], ["Default", "Default"]]})";
+    Log::ClearCapture();
+    World world(WorldOptions{root, 1});
+    PhysicsWorld& pw = PhysicsWorld::Of(world);
+    EXPECT_TRUE(pw.GetIgnoreLayerCollision(8, 3));
+    EXPECT_TRUE(pw.GetIgnoreLayerCollision(0, 0));
+    EXPECT_FALSE(pw.GetIgnoreLayerCollision(8, 0));
+    std::vector<std::string> errors;
+    for (const LogLine& l : Log::Lines())
+        if (l.level == LogLevel::Error) errors.push_back(l.text);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NE(errors[0].find("layers.json: ignoreCollisions[0]"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("\"Lava\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[2].find("[0,40]"), std::string::npos) << errors[2];
 }
 
 }  // namespace

@@ -136,9 +136,12 @@ void PhysicsWorld::Impl::Deliver(EventKind kind, Collider& self, Collider& other
         }
     }
     // `receivers` is not touched by callbacks: contacts are delivered from one place only.
+    // A callback may destroy either collider at once; the rest then hear nothing.
+    Ref<Collider> selfRef(self), otherRef(other);
     for (size_t k = 0; k < receivers.size(); ++k) {
         Behaviour* bh = receivers[k].get();
-        Collider* o = kind == EventKind::CollisionEnter ? nullptr : &other;
+        Collider* o = otherRef.get();
+        if (!o || !selfRef.get()) return;
         if (!bh || bh->destroyed()) continue;
         switch (kind) {
             case EventKind::TriggerEnter: bh->OnTriggerEnter(*o); break;
