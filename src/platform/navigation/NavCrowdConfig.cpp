@@ -23,8 +23,8 @@ dtCrowdAgentParams CrowdAgentParams(float radius, float height, float maxSpeed, 
     ap.height = height;
     ap.maxAcceleration = maxAcceleration;
     ap.maxSpeed = maxSpeed;
-    ap.collisionQueryRange = radius * 8.0f;
-    ap.pathOptimizationRange = radius * 30.0f;
+    ap.collisionQueryRange = radius * 4.0f;
+    ap.pathOptimizationRange = radius * 4.0f;
     ap.separationWeight = 2.0f;
     ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;

@@ -208,8 +208,8 @@ void NavMeshAgent::ApplyParams(bool hold) {
     ap.maxAcceleration = acceleration;
     ap.radius = radius;
     ap.height = height;
-    ap.collisionQueryRange = radius * 8.0f;
-    ap.pathOptimizationRange = radius * 30.0f;
+    ap.collisionQueryRange = radius * 4.0f;
+    ap.pathOptimizationRange = radius * 4.0f;
     system_->crowd()->updateAgentParameters(index_, &ap);
     applied_[0] = maxSpeed;
     applied_[1] = acceleration;

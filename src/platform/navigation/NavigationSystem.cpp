@@ -118,7 +118,7 @@ void NavigationSystem::RebuildCrowd(int capacity) {
     dtFreeCrowd(crowd_);
     crowd_ = dtAllocCrowd();
     capacity_ = capacity;
-    if (!crowd_->init(capacity, settings_.agentRadius * 2, mesh_->detour())) {
+    if (!crowd_->init(capacity, settings_.agentRadius, mesh_->detour())) {
         dtFreeCrowd(crowd_);
         crowd_ = nullptr;
         capacity_ = 0;
