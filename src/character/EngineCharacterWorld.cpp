@@ -1,7 +1,9 @@
 #include "character/EngineCharacterWorld.h"
 
 #include "character/PrTopDownCharController.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/World.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "weapons/TagsAndMessages.h"
 
 namespace rescate {
@@ -12,10 +14,21 @@ GameObject* FindTagged(GameObject& go, Name tag) {
         if (GameObject* f = FindTagged(c->gameObject(), tag)) return f;
     return nullptr;
 }
+GameObject* FindNamed(GameObject& go, std::string_view name) {
+    if (go.name() == name) return &go;
+    for (Transform* c : go.transform().children())
+        if (GameObject* f = FindNamed(c->gameObject(), name)) return f;
+    return nullptr;
+}
 }  // namespace
 
 EngineCharacterWorld::EngineCharacterWorld(PrTopDownCharController& owner) : owner_(owner) {}
 
+Animator* EngineCharacterWorld::animator() const { return owner_.gameObject().GetComponentInChildren<Animator>(true); }
+CapsuleCollider* EngineCharacterWorld::capsule() const { return owner_.gameObject().GetComponent<CapsuleCollider>(); }
+
+
+// The physics queries and body calls arrive with the physics engine's queries.
 bool EngineCharacterWorld::Raycast(const Vec3&, const Vec3&, float, uint32_t, Vec3*) { return false; }
 bool EngineCharacterWorld::SphereCast(const Vec3&, float, const Vec3&, float) { return false; }
 Vec3 EngineCharacterWorld::gravity() const { return {0, -9.81f, 0}; }
@@ -23,24 +36,58 @@ Vec3 EngineCharacterWorld::velocity() const { return velocity_; }
 void EngineCharacterWorld::SetVelocity(const Vec3& v) { velocity_ = v; }
 void EngineCharacterWorld::AddForce(const Vec3&) {}
 void EngineCharacterWorld::FreezeRotation() {}
-float EngineCharacterWorld::capsuleRadius() const { return radius_; }
-float EngineCharacterWorld::capsuleHeight() const { return height_; }
-Vec3 EngineCharacterWorld::capsuleCenter() const { return center_; }
-void EngineCharacterWorld::SetCapsule(float height, const Vec3& center) {
-    height_ = height;
-    center_ = center;
+
+float EngineCharacterWorld::capsuleRadius() const {
+    CapsuleCollider* c = capsule();
+    return c ? c->radius() : 0.0f;
 }
-void EngineCharacterWorld::SetFloat(Name, float, float, float) {}
-void EngineCharacterWorld::SetBool(Name, bool) {}
-void EngineCharacterWorld::SetTrigger(Name) {}
-Name EngineCharacterWorld::CurrentState() const { return {}; }
-void EngineCharacterWorld::SetApplyRootMotion(bool) {}
-void EngineCharacterWorld::SetAnimatorSpeed(float) {}
-Vec3 EngineCharacterWorld::rootMotionDelta() const { return Vec3(0); }
+float EngineCharacterWorld::capsuleHeight() const {
+    CapsuleCollider* c = capsule();
+    return c ? c->height() : 0.0f;
+}
+Vec3 EngineCharacterWorld::capsuleCenter() const {
+    CapsuleCollider* c = capsule();
+    return c ? c->center() : Vec3(0);
+}
+void EngineCharacterWorld::SetCapsule(float height, const Vec3& center) {
+    if (CapsuleCollider* c = capsule()) {
+        c->SetHeight(height);
+        c->SetCenter(center);
+    }
+}
+
+void EngineCharacterWorld::SetFloat(Name name, float target, float dampTime, float dt) {
+    if (Animator* a = animator()) a->SetFloat(name, target, dampTime, dt);
+}
+void EngineCharacterWorld::SetBool(Name name, bool value) {
+    if (Animator* a = animator()) a->SetBool(name, value);
+}
+void EngineCharacterWorld::SetTrigger(Name name) {
+    if (Animator* a = animator()) a->SetTrigger(name);
+}
+Name EngineCharacterWorld::CurrentState() const {
+    Animator* a = animator();
+    return a ? a->CurrentState(0) : Name();
+}
+void EngineCharacterWorld::SetApplyRootMotion(bool on) {
+    rootMotion_ = on;
+    if (Animator* a = animator()) a->applyRootMotion = on;
+}
+void EngineCharacterWorld::SetAnimatorSpeed(float speed) {
+    if (Animator* a = animator()) a->speed = speed;
+}
+Vec3 EngineCharacterWorld::rootMotionDelta() const {
+    // Root motion switched off gives the body no displacement.
+    Animator* a = animator();
+    return a && rootMotion_ ? a->deltaPosition() : Vec3(0);
+}
 
 bool EngineCharacterWorld::mainCameraExists() const { return owner_.world().FindWithTag(tags::MainCamera) != nullptr; }
 
-GameObject* EngineCharacterWorld::CameraUnder(GameObject& rig) const { return FindTagged(rig, tags::MainCamera); }
+GameObject* EngineCharacterWorld::CameraUnder(GameObject& rig) const {
+    if (GameObject* tagged = FindTagged(rig, tags::MainCamera)) return tagged;
+    return FindNamed(rig, "Camera");
+}
 
 bool EngineCharacterWorld::PointerRay(Vec3&, Vec3&) const { return false; }
 Vec2 EngineCharacterWorld::StickValue(const Ref<Behaviour>&) const { return Vec2(0); }

@@ -1,7 +1,10 @@
 #pragma once
 // CharacterWorld on the engine's physics, animator, cameras and on-screen sticks, found on
 // the character's object at creation. Missing pieces read as "nothing there".
+#include <vector>
+
 #include "character/CharacterWorld.h"
+#include "platform/physics/RaycastHit.h"
 
 namespace rescate {
 
@@ -37,11 +40,13 @@ public:
     void SetMaterialColor(const Ref<Behaviour>& renderer, Name property, const Color& c) override;
 
 private:
+    class Animator* animator() const;
+    class CapsuleCollider* capsule() const;
+
     PrTopDownCharController& owner_;
-    Vec3 velocity_{0};
-    float radius_ = 0.3f;
-    float height_ = 1.8f;
-    Vec3 center_{0, 0.9f, 0};
+    std::vector<RaycastHit> hits_;  // reused by every query
+    bool rootMotion_ = true;
+    Vec3 velocity_{0};  // without a body
 };
 
 }  // namespace rescate

@@ -9,6 +9,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
 #include "weapons/TagsAndMessages.h"
 
 RESCATE_ENUM_NAMES(rescate::PrTopDownCharController::EAction, "Jump", "Roll");
@@ -23,7 +24,7 @@ const Name kJumpEnd{"JumpEnd"};
 const Name kJumpableStates[] = {Name("Grounded"), Name("Grounded_Unarmed"), Name("Aiming"),
                                 Name("Grounded_Armed_Crouch"), Name("Grounded_Unarmed_Crouch")};
 const Name kTintColor{"_TintColor"};
-constexpr uint32_t kAllLayers = 0xffffffffu;
+constexpr uint32_t kEveryLayer = 0xffffffffu;
 constexpr uint32_t kPointerLayers = (1u << 0) | (1u << 3);  // Default and Level
 
 enum Ctrl { kHorizontal = 0, kVertical = 1, kRollBtn = 10, kCrouchBtn = 12 };
@@ -354,7 +355,7 @@ void PrTopDownCharController::Move(Vec3 move, bool crouchInput, bool jump) {
 
 void PrTopDownCharController::CheckGroundStatus() {
     const Vec3 from = transform().position() + math::Up * 0.1f;
-    m_IsGrounded = env_->Raycast(from, math::Down, m_GroundCheckDistance, kAllLayers, nullptr);
+    m_IsGrounded = env_->Raycast(from, math::Down, m_GroundCheckDistance, kEveryLayer, nullptr);
     env_->SetApplyRootMotion(m_IsGrounded);
 }
 
@@ -466,6 +467,8 @@ void PrTopDownCharController::StopMoving(std::string_view Case) {
     if (env_) env_->SetTrigger(kGameOver);
     if (CharacterInventoryLink* inv = Inventory()) inv->SetIsDead(true);
 }
+
+void PrTopDownCharController::OnTriggerEnter(Collider& other) { EnteredZone(other.gameObject()); }
 
 void PrTopDownCharController::EnteredZone(GameObject& other) {
     if (!other.CompareTag(tags::EnvZone)) return;

@@ -92,6 +92,7 @@ public:
     void Start() override;
     void FixedUpdate() override;
     void OnAnimatorMove() override;
+    void OnTriggerEnter(Collider& other) override;
     // Environment zones: the part of trigger-enter that needs only the other object.
     void EnteredZone(GameObject& other);
 

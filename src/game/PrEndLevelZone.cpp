@@ -3,6 +3,7 @@
 #include "character/PrTopDownCharController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
+#include "platform/physics/Collider.h"
 #include "weapons/TagsAndMessages.h"
 
 namespace rescate {
@@ -10,6 +11,8 @@ namespace rescate {
 RESCATE_REFLECT(PrEndLevelZone) {
     r.field("areaMesh", &PrEndLevelZone::areaMesh).field("textMesh", &PrEndLevelZone::textMesh);
 }
+
+void PrEndLevelZone::OnTriggerStay(Collider& other) { ObjectStaying(other.gameObject()); }
 
 void PrEndLevelZone::ObjectStaying(GameObject& other) {
     if (!other.CompareTag(tags::Player)) return;

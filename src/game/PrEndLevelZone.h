@@ -11,6 +11,7 @@ public:
     Ref<GameObject> areaMesh;  // editor markers
     Ref<GameObject> textMesh;
 
+    void OnTriggerStay(Collider& other) override;
     // Trigger stay with a collider on `other` (every physics step while it stays).
     void ObjectStaying(GameObject& other);
 };

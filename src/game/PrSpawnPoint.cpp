@@ -2,6 +2,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflect.h"
+#include "platform/physics/Collider.h"
 #include "weapons/TagsAndMessages.h"
 
 namespace rescate {
@@ -19,6 +20,9 @@ void PrSpawnPoint::Update() {
     // A character removed while standing here reports no exit.
     if (isFull && !otherCollider) isFull = false;
 }
+
+void PrSpawnPoint::OnTriggerStay(Collider& other) { ColliderStaying(other); }
+void PrSpawnPoint::OnTriggerExit(Collider& other) { ColliderLeft(other); }
 
 void PrSpawnPoint::ColliderStaying(Behaviour& collider) {
     if (!collider.gameObject().CompareTag(tags::Player)) return;

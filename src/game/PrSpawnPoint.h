@@ -12,6 +12,8 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnTriggerStay(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
     // Trigger contact with a collider, by what the trigger callbacks see of it.
     void ColliderStaying(Behaviour& collider);
     void ColliderLeft(Behaviour& collider);

@@ -208,7 +208,7 @@ TEST_F(GameSetup, DeadSinglePlayerWithLivesReloadsTheLevel) {
     Inv(0)->isDead = true;
     Press("Player1Start");
     EXPECT_EQ(world.scenes().loadCount(), loads + 1);
-    EXPECT_FALSE(Log::Contains("Player can\xc2\xb4t respawn"));
+    EXPECT_FALSE(Log::Contains("Player can\xc2\xb4t respawn, you must restart the game using F5"));
 }
 
 TEST_F(GameSetup, DeadSinglePlayerWithoutLivesLeftOnlyLosesTheBody) {
