@@ -4,6 +4,9 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/World.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Joystick.h"
 #include "weapons/TagsAndMessages.h"
 
 namespace rescate {
@@ -25,17 +28,56 @@ GameObject* FindNamed(GameObject& go, std::string_view name) {
 EngineCharacterWorld::EngineCharacterWorld(PrTopDownCharController& owner) : owner_(owner) {}
 
 Animator* EngineCharacterWorld::animator() const { return owner_.gameObject().GetComponentInChildren<Animator>(true); }
+Rigidbody* EngineCharacterWorld::body() const { return owner_.gameObject().GetComponent<Rigidbody>(); }
 CapsuleCollider* EngineCharacterWorld::capsule() const { return owner_.gameObject().GetComponent<CapsuleCollider>(); }
 
+bool EngineCharacterWorld::IsOwn(const RaycastHit& hit) const {
+    Transform* t = hit.transform();
+    return t && (t == &owner_.transform() || t->IsChildOf(owner_.transform()));
+}
 
-// The physics queries and body calls arrive with the physics engine's queries.
-bool EngineCharacterWorld::Raycast(const Vec3&, const Vec3&, float, uint32_t, Vec3*) { return false; }
-bool EngineCharacterWorld::SphereCast(const Vec3&, float, const Vec3&, float) { return false; }
-Vec3 EngineCharacterWorld::gravity() const { return {0, -9.81f, 0}; }
-Vec3 EngineCharacterWorld::velocity() const { return velocity_; }
-void EngineCharacterWorld::SetVelocity(const Vec3& v) { velocity_ = v; }
-void EngineCharacterWorld::AddForce(const Vec3&) {}
-void EngineCharacterWorld::FreezeRotation() {}
+bool EngineCharacterWorld::Raycast(const Vec3& origin, const Vec3& direction, float length, uint32_t layerMask,
+                                   Vec3* point) {
+    // Trigger volumes (spawn points, zones) are no ground, ceiling or floor to aim at.
+    PhysicsWorld::Of(owner_.world())
+        .RaycastAll(origin, direction, hits_, length, layerMask, QueryTriggers::Ignore);
+    for (const RaycastHit& h : hits_) {
+        if (IsOwn(h)) continue;
+        if (point) *point = h.point;
+        return true;
+    }
+    return false;
+}
+
+bool EngineCharacterWorld::SphereCast(const Vec3& origin, float radius, const Vec3& direction, float length) {
+    RaycastHit hit;
+    if (!PhysicsWorld::Of(owner_.world()).SphereCast(origin, radius, direction, hit, length, kAllLayers,
+                                                     QueryTriggers::Ignore))
+        return false;
+    return !IsOwn(hit);
+}
+
+Vec3 EngineCharacterWorld::gravity() const { return PhysicsWorld::Of(owner_.world()).gravity(); }
+
+Vec3 EngineCharacterWorld::velocity() const {
+    Rigidbody* b = body();
+    return b ? b->velocity() : velocity_;
+}
+
+void EngineCharacterWorld::SetVelocity(const Vec3& v) {
+    if (Rigidbody* b = body())
+        b->SetVelocity(v);
+    else
+        velocity_ = v;
+}
+
+void EngineCharacterWorld::AddForce(const Vec3& force) {
+    if (Rigidbody* b = body()) b->AddForce(force);
+}
+
+void EngineCharacterWorld::FreezeRotation() {
+    if (Rigidbody* b = body()) b->SetFreezeRotation(true);
+}
 
 float EngineCharacterWorld::capsuleRadius() const {
     CapsuleCollider* c = capsule();
@@ -90,7 +132,11 @@ GameObject* EngineCharacterWorld::CameraUnder(GameObject& rig) const {
 }
 
 bool EngineCharacterWorld::PointerRay(Vec3&, Vec3&) const { return false; }
-Vec2 EngineCharacterWorld::StickValue(const Ref<Behaviour>&) const { return Vec2(0); }
+Vec2 EngineCharacterWorld::StickValue(const Ref<Behaviour>& stick) const {
+    Behaviour* b = stick.get();
+    auto* j = b ? dynamic_cast<ui::Joystick*>(b) : nullptr;
+    return j ? j->Direction() : Vec2(0);
+}
 bool EngineCharacterWorld::StickPresent(const Ref<Behaviour>& stick) const { return stick.alive(); }
 void EngineCharacterWorld::SetMaterialColor(const Ref<Behaviour>&, Name, const Color&) {}
 

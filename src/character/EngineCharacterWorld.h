@@ -42,6 +42,8 @@ public:
 private:
     class Animator* animator() const;
     class CapsuleCollider* capsule() const;
+    class Rigidbody* body() const;
+    bool IsOwn(const RaycastHit& hit) const;
 
     PrTopDownCharController& owner_;
     std::vector<RaycastHit> hits_;  // reused by every query
