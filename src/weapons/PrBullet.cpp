@@ -40,6 +40,7 @@ RESCATE_REFLECT(PrBullet) {
         .field("DetachableScales", &PrBullet::DetachableScales)
         .field("OriginalScale", &PrBullet::OriginalScale)
         .field("alreadyDestroyed", &PrBullet::alreadyDestroyed)
+        .field("playerCamera", &PrBullet::playerCamera)
         .message<&PrBullet::InitializePooling>("InitializePooling")
         .message<&PrBullet::ResetPooling>("ResetPooling");
 }
@@ -98,7 +99,7 @@ void PrBullet::DestroyBullet(const Vec3& HitNormal, const Vec3& HitPos, GameObje
         if (Target) WeaponPhysics::AddForceAtPosition(*Target, HitNormal * -HitForce, HitPos);
         WeaponPhysics::SetBodyLive(gameObject(), false);
         Blast(false);
-        CameraShakes::ExplosionShake(playerCamera.get(), cameraShakeFactor, cameraShakeDuration);
+        if (playerCamera) playerCamera->ExplosionShake(cameraShakeFactor, cameraShakeDuration);
     } else if (Target) {
         TargetKind kind;
         DamageTarget hit;
@@ -154,7 +155,7 @@ void PrBullet::DestroyGrenade(const Vec3& HitNormal, const Vec3& HitPos, GameObj
         Transform& d = decal->transform();
         d.SetPosition(d.position() + d.forward() * 0.01f);
     }
-    CameraShakes::ExplosionShake(playerCamera.get(), cameraShakeFactor, cameraShakeDuration);
+    if (playerCamera) playerCamera->ExplosionShake(cameraShakeFactor, cameraShakeDuration);
     DetachPieces(true);
     world().Destroy(&gameObject());
 }

@@ -7,6 +7,7 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
+#include "cameras/PrTopDownCamera.h"
 #include "platform/core/Math.h"
 #include "platform/core/Names.h"
 
@@ -45,7 +46,7 @@ public:
     std::vector<Vec3> DetachableScales;
     Vec3 OriginalScale{1};
     bool alreadyDestroyed = false;
-    Ref<Behaviour> playerCamera;  // the follow camera (PrTopDownCamera) to shake
+    Ref<PrTopDownCamera> playerCamera;
 
     void Start() override;
     void Update() override;

@@ -53,6 +53,7 @@ RESCATE_REFLECT(PrWeapon) {
         .field("ShootFXFLash", &PrWeapon::ShootFXFLash)
         .field("ShootFXLight", &PrWeapon::ShootFXLight)
         .field("LaserSight", &PrWeapon::LaserSight)
+        .field("playerCamera", &PrWeapon::playerCamera)
         .field("laserBeamPrefab", &PrWeapon::laserBeamPrefab)
         .field("actualBeams", &PrWeapon::actualBeams)
         .field("laserWidthFactor", &PrWeapon::laserWidthFactor)
@@ -107,7 +108,6 @@ RESCATE_REFLECT(PrWeapon) {
 
 namespace {
 const Name kReloadingParam{"Reloading"};
-const Name kPlayOneShot{"PlayOneShot"};
 const Name kPlay{"Play"};
 
 GameObject* ParentObject(const Transform& t) { return t.parent() ? &t.parent()->gameObject() : nullptr; }
@@ -123,7 +123,7 @@ void PrWeapon::Awake() {
 void PrWeapon::Start() {
     if (!hiddenWeapon) {
         Audio = nullptr;
-        if (GameObject* parent = ParentObject(transform())) Audio = WeaponHud::AudioSourceOf(*parent);
+        if (GameObject* parent = ParentObject(transform())) Audio = parent->GetComponent<AudioSource>();
     }
     if (!AIWeapon && !hiddenWeapon) {
         WriteHUD();
@@ -371,7 +371,7 @@ void PrWeapon::FireBeam() {
 void PrWeapon::FinishShot() {
     StartLight();
     ActualBullets -= 1;
-    CameraShakes::Shake(playerCamera.get(), AIWeapon ? shootShakeFactor * 0.5f : shootShakeFactor, 0.2f);
+    if (playerCamera) playerCamera->Shake(AIWeapon ? shootShakeFactor * 0.5f : shootShakeFactor, 0.2f);
     if (ActualBullets == 0) Reload();
 }
 
@@ -379,7 +379,7 @@ void PrWeapon::PlayShotSound() {
     const size_t n = ShootSFX.size();
     if (n == 0) return;
     const size_t clip = n == 1 ? 0 : static_cast<size_t>(world().random().Range(0, static_cast<int>(n)));
-    if (Audio) Audio->gameObject().SendMessage(kPlayOneShot, std::string_view(ShootSFX[clip]));
+    if (Audio) Audio->PlayOneShot(ShootSFX[clip]);
     if (!AIWeapon && Player) Player->SendMessage(msg::MakeNoise, shootingNoise, true);
 }
 
@@ -469,7 +469,7 @@ void PrWeapon::Reload() {
     }
     if (playReloadAnim && !turretWeapon && !AIWeapon) SetOwnerReloading(true);
     Reloading = true;
-    if (Audio && !ReloadSFX.empty()) Audio->gameObject().SendMessage(kPlayOneShot, std::string_view(ReloadSFX));
+    if (Audio && !ReloadSFX.empty()) Audio->PlayOneShot(ReloadSFX);
     ActualReloadTime = 0;
 }
 
@@ -513,7 +513,7 @@ void PrWeapon::CancelReload() {
 void PrWeapon::AIReload() {
     gameObject().SendMessageUpwards(msg::StartReload);
     Reloading = true;
-    if (Audio && !ReloadSFX.empty()) Audio->gameObject().SendMessage(kPlayOneShot, std::string_view(ReloadSFX));
+    if (Audio && !ReloadSFX.empty()) Audio->PlayOneShot(ReloadSFX);
     ActualReloadTime = 0;
 }
 

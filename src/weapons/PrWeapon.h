@@ -9,6 +9,8 @@
 
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
+#include "cameras/PrTopDownCamera.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Math.h"
 
 namespace rescate {
@@ -56,7 +58,7 @@ public:
     Ref<GameObject> ShootFXFLash;   // muzzle-flash template
     Ref<Behaviour> ShootFXLight;    // muzzle light; its PrLightAnimator runs on each shot
     Ref<Behaviour> LaserSight;      // aiming laser renderer, switched on and off by enabling it
-    Ref<Behaviour> playerCamera;  // the follow camera (PrTopDownCamera) to shake
+    Ref<PrTopDownCamera> playerCamera;
     Ref<GameObject> laserBeamPrefab;
     std::vector<Ref<GameObject>> actualBeams;
     float laserWidthFactor = 1;
@@ -72,7 +74,7 @@ public:
     std::vector<std::string> ShootSFX;  // sound clips
     std::string ReloadSFX;
     std::string ShootEmptySFX;
-    Ref<Behaviour> Audio;         // the audio source of the weapon's parent
+    Ref<AudioSource> Audio;       // the audio source of the weapon's parent
     float AutoAimAngle = 7.5f;    // degrees, half-angle of the cone
     float AutoAimDistance = 10;   // metres
     Vec3 EnemyTargetAuto{0};      // zero: none found this shot

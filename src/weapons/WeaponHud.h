@@ -1,6 +1,6 @@
 #pragma once
 // The few engine pieces a weapon writes to on its owner and HUD: texts, bar fills, the owner's
-// animator and audio source. Each call skips quietly when the piece is missing.
+// animator. Each call skips quietly when the piece is missing.
 #include <string>
 
 #include "platform/core/Names.h"
@@ -17,8 +17,6 @@ public:
     static void SetFill(GameObject& go, float amount);
     static void SetSprite(GameObject& go, const std::string& sprite);
     static void SetAnimatorBool(GameObject& go, Name param, bool value);
-    // The audio source on the object, or null.
-    static Behaviour* AudioSourceOf(GameObject& go);
 };
 
 }  // namespace rescate

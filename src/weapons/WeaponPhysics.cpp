@@ -3,15 +3,11 @@
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/World.h"
 
-// Until the physics queries land, weapons see an empty world.
-#if __has_include("platform/physics/PhysicsWorldImpl.h")
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
-#define RESCATE_HAVE_PHYSICS 1
-#endif
 
 namespace rescate {
 
@@ -25,8 +21,6 @@ unsigned LayerBit(World& world, const char* name) {
 unsigned WeaponPhysics::ProjectileRayMask(World& world) {
     return ~0u & ~LayerBit(world, "Ignore Raycast") & ~LayerBit(world, "Projectile");
 }
-
-#ifdef RESCATE_HAVE_PHYSICS
 
 bool WeaponPhysics::Raycast(World& world, const Vec3& origin, const Vec3& direction, float maxDistance, unsigned mask,
                             WeaponRayHit& hit) {
@@ -79,17 +73,5 @@ GameObject* WeaponPhysics::CollisionObject(const Collision& c, Vec3& normal, Vec
     return c.gameObject();
 }
 
-#else  // without the physics engine nothing is hit and nothing is pushed
-
-bool WeaponPhysics::Raycast(World&, const Vec3&, const Vec3&, float, unsigned, WeaponRayHit&) { return false; }
-void WeaponPhysics::OverlapSphere(World&, const Vec3&, float, std::vector<GameObject*>& out) { out.clear(); }
-void WeaponPhysics::SetBodyLive(GameObject&, bool) {}
-void WeaponPhysics::RemoveBodyAndColliders(GameObject&) {}
-void WeaponPhysics::AddForce(GameObject&, const Vec3&) {}
-void WeaponPhysics::AddForceAtPosition(GameObject&, const Vec3&, const Vec3&) {}
-void WeaponPhysics::AddExplosionForce(GameObject&, float, const Vec3&, float) {}
-GameObject* WeaponPhysics::CollisionObject(const Collision&, Vec3&, Vec3&) { return nullptr; }
-
-#endif
 
 }  // namespace rescate
