@@ -1,0 +1,663 @@
+// Creation, perception (targets, sight, hearing), the state decision and the state actions.
+#include "enemies/PrEnemyAI.h"
+
+#include <cmath>
+
+#include "character/CharacterInventoryLink.h"
+#include "enemies/EnemyBodyLink.h"
+#include "enemies/PrWaypointsRoute.h"
+#include "platform/animation/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/World.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "weapons/DamageTargets.h"
+#include "weapons/PrWeapon.h"
+#include "weapons/TagsAndMessages.h"
+
+RESCATE_ENUM_NAMES(rescate::PrEnemyAI::enemyType, "Soldier", "Pod");
+RESCATE_ENUM_NAMES(rescate::PrEnemyAI::AIState, "Patrol", "Wander", "ChasingPlayer", "AimingPlayer", "Attacking",
+                   "CheckingSound", "Dead", "TowerDefensePath", "FriendlyFollow");
+
+namespace rescate {
+
+namespace {
+const Name kAiming{"Aiming"};
+const Name kAlert{"Alert"};
+const Name kSpeed{"Speed"};
+
+// Weapons and projectiles read an enemy's team and death through this.
+const bool kRegistered = [] {
+    TargetAccess a;
+    a.cls = &PrEnemyAI::StaticClass();
+    a.kind = TargetKind::EnemyAI;
+    a.team = [](const Behaviour& b) { return static_cast<const PrEnemyAI&>(b).team; };
+    a.dead = [](const Behaviour& b) { return static_cast<const PrEnemyAI&>(b).dead; };
+    DamageTargets::Register(a);
+    return true;
+}();
+
+Vec3 EyePoint(const GameObject& go) { return go.transform().position() + Vec3(0, PrEnemyAI::kEyeHeight, 0); }
+}  // namespace
+
+RESCATE_REFLECT(PrEnemyAI) {
+    (void)kRegistered;
+    r.field("type", &PrEnemyAI::type)
+        .field("Health", &PrEnemyAI::Health)
+        .field("dead", &PrEnemyAI::dead)
+        .field("useTemperature", &PrEnemyAI::useTemperature)
+        .field("temperature", &PrEnemyAI::temperature)
+        .field("temperatureThreshold", &PrEnemyAI::temperatureThreshold)
+        .field("temperatureDamage", &PrEnemyAI::temperatureDamage)
+        .field("onFireSpeedFactor", &PrEnemyAI::onFireSpeedFactor)
+        .field("tempTimer", &PrEnemyAI::tempTimer)
+        .field("actualState", &PrEnemyAI::actualState)
+        .field("stopPlaying", &PrEnemyAI::stopPlaying)
+        .field("chasingSpeed", &PrEnemyAI::chasingSpeed)
+        .field("normalSpeed", &PrEnemyAI::normalSpeed)
+        .field("aimingSpeed", &PrEnemyAI::aimingSpeed)
+        .field("stopIfGetHit", &PrEnemyAI::stopIfGetHit)
+        .field("rotationSpeed", &PrEnemyAI::rotationSpeed)
+        .field("randomWaypointAccuracy", &PrEnemyAI::randomWaypointAccuracy)
+        .field("useRootmotion", &PrEnemyAI::useRootmotion)
+        .field("standInPlace", &PrEnemyAI::standInPlace)
+        .field("lockRotation", &PrEnemyAI::lockRotation)
+        .field("lockedRotDir", &PrEnemyAI::lockedRotDir)
+        .field("canAttack", &PrEnemyAI::canAttack)
+        .field("team", &PrEnemyAI::team)
+        .field("friendlyAI", &PrEnemyAI::friendlyAI)
+        .field("friends", &PrEnemyAI::friends)
+        .field("closestFriend", &PrEnemyAI::closestFriend)
+        .field("closestFriendDistance", &PrEnemyAI::closestFriendDistance)
+        .field("awarnessDistance", &PrEnemyAI::awarnessDistance)
+        .field("aimingDistance", &PrEnemyAI::aimingDistance)
+        .field("attackDistance", &PrEnemyAI::attackDistance)
+        .field("playerActualDistance", &PrEnemyAI::playerActualDistance)
+        .field("lookAngle", &PrEnemyAI::lookAngle)
+        .field("hearingDistance", &PrEnemyAI::hearingDistance)
+        .field("eyesAndEarTransform", &PrEnemyAI::eyesAndEarTransform)
+        .field("actualSensorTrans", &PrEnemyAI::actualSensorTrans)
+        .field("actualSensorPos", &PrEnemyAI::actualSensorPos)
+        .field("aiming", &PrEnemyAI::aiming)
+        .field("enemyAnimator", &PrEnemyAI::enemyAnimator)
+        .field("playerIsVisible", &PrEnemyAI::playerIsVisible)
+        .field("playerLastTimeSeen", &PrEnemyAI::playerLastTimeSeen)
+        .field("forgetPlayerTimer", &PrEnemyAI::forgetPlayerTimer)
+        .field("actualforgetPlayerTimer", &PrEnemyAI::actualforgetPlayerTimer)
+        .field("lastNoisePos", &PrEnemyAI::lastNoisePos)
+        .field("alarmedTimer", &PrEnemyAI::alarmedTimer)
+        .field("actualAlarmedTimer", &PrEnemyAI::actualAlarmedTimer)
+        .field("newtAlarm", &PrEnemyAI::newtAlarm)
+        .field("lookForPlayer", &PrEnemyAI::lookForPlayer)
+        .field("waypointRoute", &PrEnemyAI::waypointRoute)
+        .field("actualWaypoint", &PrEnemyAI::actualWaypoint)
+        .field("waypoints", &PrEnemyAI::waypoints)
+        .field("waypointPingPong", &PrEnemyAI::waypointPingPong)
+        .field("inverseDirection", &PrEnemyAI::inverseDirection)
+        .field("waiting", &PrEnemyAI::waiting)
+        .field("timeToWait", &PrEnemyAI::timeToWait)
+        .field("actualTimeToWait", &PrEnemyAI::actualTimeToWait)
+        .field("waitTimer", &PrEnemyAI::waitTimer)
+        .field("finalGoal", &PrEnemyAI::finalGoal)
+        .field("towerDefenseAI", &PrEnemyAI::towerDefenseAI)
+        .field("towerDefenseTarget", &PrEnemyAI::towerDefenseTarget)
+        .field("towerDefenseStage", &PrEnemyAI::towerDefenseStage)
+        .field("pathEnded", &PrEnemyAI::pathEnded)
+        .field("attackPos", &PrEnemyAI::attackPos)
+        .field("useArmIK", &PrEnemyAI::useArmIK)
+        .field("WeaponGrip", &PrEnemyAI::WeaponGrip)
+        .field("AssignedWeapon", &PrEnemyAI::AssignedWeapon)
+        .field("weapon", &PrEnemyAI::weapon)
+        .field("LastFireTimer", &PrEnemyAI::LastFireTimer)
+        .field("FireRate", &PrEnemyAI::FireRate)
+        .field("attackAngle", &PrEnemyAI::attackAngle)
+        .field("meleeAttacksOptions", &PrEnemyAI::meleeAttacksOptions)
+        .field("actualMeleeAttack", &PrEnemyAI::actualMeleeAttack)
+        .field("chooseRandomMeleeAttack", &PrEnemyAI::chooseRandomMeleeAttack)
+        .field("play", &PrEnemyAI::play)
+        .field("playerTransform", &PrEnemyAI::playerTransform)
+        .field("hitAnimsMaxTypes", &PrEnemyAI::hitAnimsMaxTypes)
+        .field("randomHitAnim", &PrEnemyAI::randomHitAnim)
+        .field("spawnFX", &PrEnemyAI::spawnFX)
+        .field("damageVFX", &PrEnemyAI::damageVFX)
+        .field("explosionFX", &PrEnemyAI::explosionFX)
+        .field("destroyOnDead", &PrEnemyAI::destroyOnDead)
+        .field("MeshRenderers", &PrEnemyAI::MeshRenderers)
+        .field("LastHitPos", &PrEnemyAI::LastHitPos)
+        .field("Damaged", &PrEnemyAI::Damaged)
+        .field("DamagedTimer", &PrEnemyAI::DamagedTimer)
+        .field("destroyDeadBody", &PrEnemyAI::destroyDeadBody)
+        .field("destroyDeadBodyTimer", &PrEnemyAI::destroyDeadBodyTimer)
+        .field("BurnAndFrozenVFXParent", &PrEnemyAI::BurnAndFrozenVFXParent)
+        .field("frozenVFX", &PrEnemyAI::frozenVFX)
+        .field("actualFrozenVFX", &PrEnemyAI::actualFrozenVFX)
+        .field("burningVFX", &PrEnemyAI::burningVFX)
+        .field("actualBurningVFX", &PrEnemyAI::actualBurningVFX)
+        .field("damageSplatVFX", &PrEnemyAI::damageSplatVFX)
+        .field("actualSplatVFX", &PrEnemyAI::actualSplatVFX)
+        .field("deathVFX", &PrEnemyAI::deathVFX)
+        .field("deathVFXHeightOffset", &PrEnemyAI::deathVFXHeightOffset)
+        .field("actualDeathVFX", &PrEnemyAI::actualDeathVFX)
+        .field("useExplosiveDeath", &PrEnemyAI::useExplosiveDeath)
+        .field("explosiveDeath", &PrEnemyAI::explosiveDeath)
+        .field("damageThreshold", &PrEnemyAI::damageThreshold)
+        .field("explosiveDeathVFX", &PrEnemyAI::explosiveDeathVFX)
+        .field("actualExplosiveDeathVFX", &PrEnemyAI::actualExplosiveDeathVFX)
+        .field("useRagdollDeath", &PrEnemyAI::useRagdollDeath)
+        .field("ragdollForceFactor", &PrEnemyAI::ragdollForceFactor)
+        .field("ragdollForce", &PrEnemyAI::ragdollForce)
+        .field("FootStepsRate", &PrEnemyAI::FootStepsRate)
+        .field("generalFootStepsVolume", &PrEnemyAI::generalFootStepsVolume)
+        .field("Footsteps", &PrEnemyAI::Footsteps)
+        .field("LastFootStepTime", &PrEnemyAI::LastFootStepTime)
+        .field("Audio", &PrEnemyAI::Audio)
+        .field("agent", &PrEnemyAI::agent)
+        .field("doNotAttackPlayer", &PrEnemyAI::doNotAttackPlayer)
+        .field("DebugOn", &PrEnemyAI::DebugOn)
+        .field("DebugText", &PrEnemyAI::DebugText)
+        .field("AreaMesh", &PrEnemyAI::AreaMesh)
+        .field("TargetArrow", &PrEnemyAI::TargetArrow)
+        .field("CharacterIKController", &PrEnemyAI::CharacterIKController)
+        .field("ArmIKTarget", &PrEnemyAI::ArmIKTarget)
+        .field("premio", &PrEnemyAI::premio);
+    r.message<&PrEnemyAI::FindPlayers>("FindPlayers")
+        .message<&PrEnemyAI::BulletPos>("BulletPos")
+        .message<&PrEnemyAI::ApplyTempMod>("ApplyTempMod")
+        .message<&PrEnemyAI::ApplyDamage>("ApplyDamage")
+        .message<&PrEnemyAI::ApplyDamageNoVFX>("ApplyDamageNoVFX")
+        .message<&PrEnemyAI::ApplyDamagePassive>("ApplyDamagePassive")
+        .message<&PrEnemyAI::StopAllActivities>("StopAllActivities")
+        .message<&PrEnemyAI::SetWaypoints>("SetWaypoints")
+        .message<&PrEnemyAI::SwitchDebug>("SwitchDebug")
+        .message<&PrEnemyAI::MeleeEvent>("MeleeEvent")
+        .message<&PrEnemyAI::CanAttack>("CanAttack")
+        .message<&PrEnemyAI::SetCanAttack>("SetCanAttack")
+        .message<&PrEnemyAI::EndMelee>("EndMelee")
+        .message<&PrEnemyAI::FootStep>("FootStep")
+        .message<&PrEnemyAI::RandomHitAnim>("RandomHitAnim");
+}
+
+const char* PrEnemyAI::StateName(AIState s) {
+    auto names = EnumNames<AIState>::names();
+    const int i = static_cast<int>(s);
+    return i >= 0 && static_cast<size_t>(i) < names.size() ? names[static_cast<size_t>(i)] : "";
+}
+
+// --- creation ---------------------------------------------------------------------------------
+
+void PrEnemyAI::Start() {
+    if (DebugText) DebugText->SetEnabled(DebugOn);
+    SetWaypoints();
+    agent = GetComponent<NavMeshAgent>();
+    World& w = world();
+    Transform& t = transform();
+    if (spawnFX) w.Instantiate(*spawnFX, t.position(), math::Identity);
+    if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetFreezeRotation(true);
+    actualSensorTrans = eyesAndEarTransform ? eyesAndEarTransform.get() : &gameObject();
+    actualSensorPos = actualSensorTrans->transform().position();
+    actualforgetPlayerTimer = forgetPlayerTimer;
+    SetTimeToWait();
+    Audio = GetComponent<AudioSource>();
+    if (friendlyAI) {
+        gameObject().SetTag(tags::AIPlayer);
+        team = 0;
+    }
+    FindPlayers();
+    enemyAnimator = GetComponent<Animator>();
+    if (!waypoints.empty() && waypoints[0]) finalGoal = waypoints[0]->transform().position();
+    InstantiateWeapon();
+    if (lookForPlayer && !towerDefenseAI) CheckPlayerVisibility(360);
+    if (useRootmotion && enemyAnimator) enemyAnimator->applyRootMotion = false;
+    PrepareEffects();
+    if (agent) agent->SetEnabled(true);
+    if (!towerDefenseAI) {
+        GetCLoserWaypoint();
+    } else if (agent && !waypoints.empty()) {
+        // The attacker heads for its first point at once rather than skipping it.
+        agent->SetDestination(finalGoal);
+    }
+    scratch_.clear();
+    w.FindGameObjectsWithTag(tags::AIPlayer, scratch_);
+    for (GameObject* go : scratch_)
+        if (auto* ai = go->GetComponent<PrEnemyAI>(); ai && ai != this) ai->FindPlayers();
+    started_ = true;
+}
+
+void PrEnemyAI::Update() {
+    if (stopPlaying) return;
+    UpdateRenderers();
+    UpdateInput();
+    SetState();
+    ApplyState();
+    ApplyRotation();
+    ApplyTemperature();
+    SetDebug();
+}
+
+void PrEnemyAI::LateUpdate() {
+    if (lockRotation) transform().SetRotation(math::Euler(lockedRotDir));
+}
+
+// --- targets ------------------------------------------------------------------------------------
+
+void PrEnemyAI::FindPlayers() {
+    World& w = world();
+    scratch_.clear();
+    if (friendlyAI) {
+        w.FindGameObjectsWithTag(tags::Player, scratch_);
+        friends.assign(scratch_.begin(), scratch_.end());
+        GetClosestFriends();
+        scratch_.clear();
+        w.FindGameObjectsWithTag(tags::Enemy, scratch_);
+        play.assign(scratch_.begin(), scratch_.end());
+    } else {
+        w.FindGameObjectsWithTag(tags::Player, scratch_);
+        play.assign(scratch_.begin(), scratch_.end());
+        scratch_.clear();
+        w.FindGameObjectsWithTag(tags::AIPlayer, scratch_);
+        for (GameObject* go : scratch_)
+            if (auto* ai = go->GetComponent<PrEnemyAI>(); ai && ai != this) ai->GetClosestPlayer();
+        for (GameObject* go : scratch_) play.emplace_back(go);
+    }
+    GetClosestPlayer();
+}
+
+void PrEnemyAI::GetClosestPlayer() {
+    if (play.empty()) {
+        playerTransform = nullptr;
+        playerActualDistance = 9999;
+        actualState = Patrol;
+        return;
+    }
+    for (const Ref<GameObject>& p : play) {
+        if (!p) continue;
+        const float d = math::Distance(actualSensorPos, EyePoint(*p));
+        if (d < playerActualDistance) {
+            playerTransform = p;
+            playerActualDistance = d;
+        }
+    }
+}
+
+void PrEnemyAI::GetClosestFriends() {
+    const Vec3 me = transform().position();
+    for (const Ref<GameObject>& f : friends) {
+        if (!f) continue;
+        const float d = math::Distance(me, f->transform().position());
+        if (d < closestFriendDistance) {
+            closestFriend = f;
+            closestFriendDistance = d;
+        }
+    }
+}
+
+bool PrEnemyAI::TargetIsDead(GameObject& target) const {
+    if (CharacterInventoryLink* inv = CharacterInventoryLink::On(target)) return inv->GetIsDead();
+    if (auto* ai = target.GetComponent<PrEnemyAI>()) return ai->dead;
+    return false;
+}
+
+// --- sight ----------------------------------------------------------------------------------------
+
+void PrEnemyAI::RefreshSensor() {
+    actualSensorPos = eyesAndEarTransform ? eyesAndEarTransform->transform().position()
+                                          : transform().position() + Vec3(0, kEyeHeight, 0);
+}
+
+void PrEnemyAI::CheckPlayerVisibility(float actualLookAngle) {
+    GameObject* target = playerTransform.get();
+    if (!target) return;
+    const Vec3 d = EyePoint(*target) - actualSensorPos;
+    if (math::Angle(d, transform().forward()) >= actualLookAngle || doNotAttackPlayer || dead) {
+        actualState = actualAlarmedTimer > 0 ? CheckingSound : Patrol;
+        if (enemyAnimator) enemyAnimator->SetBool(kAiming, false);
+        return;
+    }
+    const float now = world().time().time;
+    if (now >= playerLastTimeSeen) {
+        PlayerVisibilityRay(d);
+        playerLastTimeSeen = now + 0.1f;
+    }
+    if (!playerIsVisible) return;
+    target = playerTransform.get();  // the ray never changes it, but a state rule below may
+    if (!target) return;
+    playerActualDistance = math::Distance(actualSensorPos, EyePoint(*target));
+    if (playerActualDistance > aimingDistance) {
+        actualState = ChasingPlayer;
+        if (enemyAnimator) enemyAnimator->SetBool(kAiming, false);
+        return;
+    }
+    const bool attackBand = playerActualDistance <= attackDistance;
+    if (friendlyAI) {
+        auto* ai = target->GetComponent<PrEnemyAI>();
+        if (!ai || !ai->dead) {
+            actualState = attackBand ? Attacking : AimingPlayer;
+        } else {
+            FindPlayers();
+            actualState = FriendlyFollow;
+        }
+    } else {
+        const bool hasBody = CharacterInventoryLink::On(*target) || target->GetComponent<PrEnemyAI>();
+        if (!hasBody) {
+            if (!attackBand) actualState = Patrol;
+        } else if (TargetIsDead(*target)) {
+            FindPlayers();
+            actualState = Patrol;
+        } else {
+            actualState = attackBand ? Attacking : AimingPlayer;
+        }
+    }
+    if (enemyAnimator) enemyAnimator->SetBool(kAiming, true);
+}
+
+void PrEnemyAI::PlayerVisibilityRay(const Vec3& targetDir) {
+    // Triggers (the player's noise sphere, pickups) never block sight, and the enemy's own
+    // colliders around its sensor point are looked through.
+    PhysicsWorld::Of(world()).RaycastAll(actualSensorPos, targetDir, rayHits_, awarnessDistance, kSightMask,
+                                         QueryTriggers::Ignore);
+    GameObject* hit = nullptr;
+    for (const RaycastHit& h : rayHits_) {
+        GameObject* go = h.gameObject();
+        if (!go || go->transform().IsChildOf(transform())) continue;
+        hit = go;
+        break;
+    }
+    if (!hit) return;
+    bool visible;
+    if (friendlyAI) {
+        auto* ai = hit->CompareTag(tags::Enemy) ? hit->GetComponentInParent<PrEnemyAI>() : nullptr;
+        visible = ai && !ai->dead;
+        if (!visible) actualState = FriendlyFollow;
+    } else {
+        visible = hit->CompareTag(tags::Player) || hit->CompareTag(tags::AIPlayer);
+        if (!visible) actualState = Patrol;
+    }
+    playerIsVisible = visible;
+    if (visible) {
+        actualAlarmedTimer = 0;
+        newtAlarm = 0;
+    }
+}
+
+// --- hearing ------------------------------------------------------------------------------------
+
+void PrEnemyAI::OnTriggerEnter(Collider& other) {
+    GameObject& go = other.gameObject();
+    if (go.CompareTag(tags::Noise)) CheckPlayerNoise(go.transform().position());
+}
+
+void PrEnemyAI::CheckPlayerNoise(const Vec3& noisePos) {
+    if (doNotAttackPlayer || dead || towerDefenseAI || friendlyAI) return;
+    NavMeshAgent* a = agent.get();
+    if (!a) return;
+    const bool hadDestination = a->hasPath();
+    const Vec3 previous = a->destination();
+    SetWaypoint(noisePos);
+    if (a->remainingDistance() == 0 || a->CalculatePath(noisePos).status == NavPathStatus::Invalid) {
+        if (hadDestination)
+            a->SetDestination(previous);
+        else
+            a->ResetPath();
+        return;
+    }
+    const float now = world().time().time;
+    const bool fresh = newtAlarm == 0 || now - newtAlarm >= 15;
+    if (fresh) {
+        if (actualState != Patrol) return;
+        if (enemyAnimator) enemyAnimator->SetTrigger(kAlert);
+    }
+    lastNoisePos = noisePos;
+    newtAlarm = now;
+    actualAlarmedTimer = alarmedTimer;
+    a->SetDestination(noisePos);
+}
+
+// --- decision -----------------------------------------------------------------------------------
+
+void PrEnemyAI::SetState() {
+    World& w = world();
+    const float dt = w.time().deltaTime;
+    if (Health < 1 || dead) {
+        actualState = Dead;
+        if (destroyDeadBody) {
+            destroyDeadBodyTimer -= dt;
+            if (destroyDeadBodyTimer <= 0) w.Destroy(&gameObject());
+        }
+        return;
+    }
+    RefreshSensor();
+    if (towerDefenseAI) {
+        actualState = TowerDefensePath;
+        playerActualDistance = towerDefenseTarget ? math::Distance(actualSensorPos, EyePoint(*towerDefenseTarget)) : 0;
+        return;
+    }
+    if (friendlyAI) {
+        GetClosestPlayer();
+        GetClosestFriends();
+        if (closestFriend) closestFriendDistance = math::Distance(transform().position(), closestFriend->transform().position());
+        if (!playerTransform) {
+            actualState = FriendlyFollow;
+            return;
+        }
+    } else {
+        if (actualAlarmedTimer > 0) actualAlarmedTimer -= dt;
+        if (play.empty() || doNotAttackPlayer) return;
+        GetClosestPlayer();
+        if (playerTransform) playerActualDistance = math::Distance(actualSensorPos, EyePoint(*playerTransform));
+        if (actualAlarmedTimer > 0) {
+            actualState = CheckingSound;
+            return;
+        }
+        if (playerActualDistance > awarnessDistance) {
+            actualState = Patrol;
+            return;
+        }
+    }
+    CheckPlayerVisibility(lookAngle);
+    if (!playerIsVisible) {
+        playerTransform = nullptr;
+        playerActualDistance = 999;
+    }
+}
+
+// --- action -------------------------------------------------------------------------------------
+
+void PrEnemyAI::ApplyState() {
+    const float dt = world().time().deltaTime;
+    GameObject* target = playerTransform.get();
+    const float remaining = agent ? agent->remainingDistance() : 0;
+    switch (actualState) {
+        case Patrol:
+            if (standInPlace) {
+                StopMovement();
+                return;
+            }
+            if (waypoints.empty()) return;
+            if (!waiting) {
+                if (remaining >= 1) {
+                    MoveForward(remaining < 2 ? aimingSpeed : normalSpeed, finalGoal);
+                    return;
+                }
+                if (waitTimer < actualTimeToWait) {
+                    waiting = true;
+                } else {
+                    // A waiting time of zero goes on at once instead of standing for good.
+                    if (actualTimeToWait <= 0) ChangeWaytpoint();
+                    return;
+                }
+            }
+            StopMovement();
+            if (waitTimer < actualTimeToWait)
+                waitTimer += dt;
+            else
+                ChangeWaytpoint();
+            return;
+        case Wander:
+        case Dead:
+            StopMovement();
+            return;
+        case ChasingPlayer:
+            if (!target) return;
+            if (standInPlace)
+                StopMovement();
+            else
+                MoveForward(chasingSpeed, target->transform().position());
+            return;
+        case AimingPlayer:
+            if (!target) return;
+            if (standInPlace)
+                StopMovement();
+            else
+                MoveForward(aimingSpeed, target->transform().position());
+            LookToTarget(target->transform().position());
+            AttackPlayer();
+            return;
+        case Attacking:
+            if (target) {
+                LookToTarget(target->transform().position());
+                AttackPlayer();
+                StopMovement();
+            } else {
+                playerActualDistance = 999;
+                GetClosestPlayer();
+            }
+            return;
+        case CheckingSound:
+            if (!standInPlace && math::Distance(transform().position(), lastNoisePos) >= 2)
+                MoveForward(normalSpeed, lastNoisePos);
+            else
+                StopMovement();
+            CheckPlayerVisibility(lookAngle);
+            return;
+        case TowerDefensePath: {
+            const int last = static_cast<int>(waypoints.size()) - 1;
+            if (!waypoints.empty() && !pathEnded) {
+                towerDefenseStage = 0;
+                if (remaining >= 1.5f)
+                    MoveForward(normalSpeed, finalGoal);
+                else
+                    ChangeWaytpoint();
+            } else if (pathEnded && actualWaypoint == last) {
+                if (playerActualDistance > 0.8f * attackDistance) {
+                    towerDefenseStage = 1;
+                    attackPos = Vec3(0);
+                    if (towerDefenseTarget) MoveForward(normalSpeed, towerDefenseTarget->transform().position());
+                } else {
+                    towerDefenseStage = 2;
+                    StopMovement();
+                    if (towerDefenseTarget) {
+                        LookToTarget(towerDefenseTarget->transform().position());
+                        AttackTower();
+                    }
+                }
+            }
+            return;
+        }
+        case FriendlyFollow:
+            if (enemyAnimator && enemyAnimator->GetBool(kAiming)) enemyAnimator->SetBool(kAiming, false);
+            if (!standInPlace && closestFriendDistance >= 4 && closestFriend)
+                MoveForward(normalSpeed, closestFriend->transform().position());
+            else
+                StopMovement();
+            CheckPlayerVisibility(lookAngle);
+            return;
+    }
+}
+
+// --- routes -------------------------------------------------------------------------------------
+
+void PrEnemyAI::SetWaypoints() {
+    if (waypointRoute) {
+        waypoints = waypointRoute->waypoints;
+        timeToWait = waypointRoute->timeToWait;
+    } else if (actualState == Patrol) {
+        actualState = FriendlyFollow;
+    }
+}
+
+void PrEnemyAI::SetTimeToWait() {
+    actualTimeToWait = timeToWait + world().random().Range(-0.75f * timeToWait, 0.75f * timeToWait);
+}
+
+void PrEnemyAI::GetCLoserWaypoint() {
+    if (waypoints.empty()) return;
+    const Vec3 me = transform().position();
+    float best = 999;
+    int found = -1;
+    for (size_t i = 0; i < waypoints.size(); ++i) {
+        if (!waypoints[i]) continue;
+        const float d = math::Distance(me, waypoints[i]->transform().position());
+        if (d <= best) {
+            best = d;
+            found = static_cast<int>(i);
+        }
+    }
+    if (found < 0) {
+        if (waypoints[0]) SetWaypoint(waypoints[0]->transform().position());
+        return;
+    }
+    actualWaypoint = found;
+    ChangeWaytpoint();
+}
+
+void PrEnemyAI::ChangeWaytpoint() {
+    waiting = false;
+    const int last = static_cast<int>(waypoints.size()) - 1;
+    if (last < 0) return;
+    if (towerDefenseAI) {
+        if (actualWaypoint < last)
+            ++actualWaypoint;
+        else
+            pathEnded = true;
+    } else if (waypointPingPong && last < 1) {
+        actualWaypoint = 0;  // a single point: nothing to walk back and forth
+    } else if (waypointPingPong && inverseDirection) {
+        if (actualWaypoint - 1 >= 0) {
+            --actualWaypoint;
+        } else {
+            inverseDirection = false;
+            actualWaypoint = 1;
+        }
+    } else if (waypointPingPong) {
+        if (actualWaypoint < last) {
+            ++actualWaypoint;
+        } else {
+            inverseDirection = true;
+            --actualWaypoint;
+        }
+    } else {
+        actualWaypoint = actualWaypoint >= last ? 0 : actualWaypoint + 1;
+    }
+    waitTimer = 0;
+    SetTimeToWait();
+    if (GameObject* wp = waypoints[static_cast<size_t>(actualWaypoint)].get()) SetWaypoint(wp->transform().position());
+}
+
+void PrEnemyAI::SetWaypoint(const Vec3& Pos) {
+    SetRandomPosVar(Pos);
+    if (agent) agent->SetDestination(finalGoal);
+}
+
+void PrEnemyAI::SetRandomPosVar(const Vec3& goal) {
+    Random& r = world().random();
+    const float a = r.Range(-randomWaypointAccuracy, randomWaypointAccuracy);
+    const float b = r.Range(-randomWaypointAccuracy, randomWaypointAccuracy);
+    finalGoal = goal + Vec3(a, 0, b);
+}
+
+void PrEnemyAI::StopAllActivities() {
+    Log::Info("Stop Moving");
+    stopPlaying = true;
+    actualState = Wander;
+    if (enemyAnimator) {
+        enemyAnimator->SetFloat(kSpeed, 0);
+        enemyAnimator->SetBool(kAiming, false);
+    }
+    play.clear();
+}
+
+}  // namespace rescate

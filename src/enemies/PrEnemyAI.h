@@ -1,0 +1,243 @@
+#pragma once
+// The behaviour on every enemy, and on the player's AI companions (friendlyAI) and the
+// tower-defence attackers (towerDefenseAI). Each frame it first fills its perception fields
+// (sensor point, closest target, sight, alarm), then SetState decides the state and
+// ApplyState acts on it through the navigation agent, the animator and its weapon.
+// Distances are metres, angles degrees, times seconds.
+#include <string>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/physics/RaycastHit.h"
+
+namespace rescate {
+
+class Animator;
+class AudioSource;
+class NavMeshAgent;
+class PrWaypointsRoute;
+class PrWeapon;
+
+class PrEnemyAI : public Behaviour {
+    RESCATE_CLASS(PrEnemyAI, Behaviour)
+public:
+    enum enemyType { Soldier = 0, Pod = 1 };
+    enum AIState {
+        Patrol = 0,
+        Wander = 1,
+        ChasingPlayer = 2,
+        AimingPlayer = 3,
+        Attacking = 4,
+        CheckingSound = 5,
+        Dead = 6,
+        TowerDefensePath = 7,
+        FriendlyFollow = 8,
+    };
+
+    // The eye point of anything sensed is this far above its position.
+    static constexpr float kEyeHeight = 1.6f;
+    // Layers 8, 9 and 14: what a sight ray can hit.
+    static constexpr unsigned kSightMask = 0x4300;
+
+    enemyType type = Soldier;
+    int Health = 100;
+    bool dead = false;
+    bool useTemperature = true;
+    float temperature = 1;            // 1 normal, 0 frozen, above 1 burning
+    float temperatureThreshold = 2;   // highest temperature
+    int temperatureDamage = 5;        // per tick (about once a second)
+    float onFireSpeedFactor = 0.5f;
+    float tempTimer = 0;
+    AIState actualState = Patrol;
+    bool stopPlaying = false;
+    float chasingSpeed = 1;           // speed values; agent m/s = value + 0.8
+    float normalSpeed = 0.75f;
+    float aimingSpeed = 0.3f;
+    bool stopIfGetHit = true;
+    float rotationSpeed = 0.15f;      // fraction of the remaining turn per frame [0..1]
+    float randomWaypointAccuracy = 1; // half-width of the random offset at each waypoint
+    bool useRootmotion = true;
+    bool standInPlace = false;
+    bool lockRotation = false;
+    Vec3 lockedRotDir{0};             // Euler degrees
+    bool canAttack = true;
+    int team = 1;
+    bool friendlyAI = false;
+    std::vector<Ref<GameObject>> friends;
+    Ref<GameObject> closestFriend;
+    float closestFriendDistance = 99999;
+    float awarnessDistance = 20;
+    float aimingDistance = 15;
+    float attackDistance = 8;
+    float playerActualDistance = 99999;
+    float lookAngle = 90;             // sight cone half-angle
+    float hearingDistance = 20;       // unread: the noise trigger's size decides
+    Ref<GameObject> eyesAndEarTransform;
+    Ref<GameObject> actualSensorTrans;
+    Vec3 actualSensorPos{0};
+    bool aiming = false;
+    Ref<Animator> enemyAnimator;
+    bool playerIsVisible = false;
+    float playerLastTimeSeen = 0;     // game time of the next allowed sight ray
+    float forgetPlayerTimer = 5;
+    float actualforgetPlayerTimer = 0;
+    Vec3 lastNoisePos{0};
+    float alarmedTimer = 10;
+    float actualAlarmedTimer = 0;
+    float newtAlarm = 0;              // game time of the last accepted noise; 0: none
+    bool lookForPlayer = false;
+    Ref<PrWaypointsRoute> waypointRoute;
+    int actualWaypoint = 0;
+    std::vector<Ref<GameObject>> waypoints;
+    bool waypointPingPong = false;
+    bool inverseDirection = false;
+    bool waiting = false;
+    float timeToWait = 3;
+    float actualTimeToWait = 0;
+    float waitTimer = 0;
+    Vec3 finalGoal{0};
+    bool towerDefenseAI = false;
+    Ref<GameObject> towerDefenseTarget;
+    int towerDefenseStage = 0;        // 0 path, 1 approaching the target, 2 attacking it
+    bool pathEnded = false;
+    Vec3 attackPos{0};
+    bool useArmIK = true;
+    Ref<GameObject> WeaponGrip;
+    Ref<GameObject> AssignedWeapon;   // weapon template
+    Ref<PrWeapon> weapon;
+    float LastFireTimer = 0;
+    float FireRate = 1;               // seconds between attacks
+    float attackAngle = 5;
+    int meleeAttacksOptions = 1;
+    int actualMeleeAttack = 0;
+    bool chooseRandomMeleeAttack = true;
+    std::vector<Ref<GameObject>> play;  // the target list
+    Ref<GameObject> playerTransform;    // the current target
+    int hitAnimsMaxTypes = 1;
+    int randomHitAnim = -1;
+    Ref<GameObject> spawnFX;
+    Ref<GameObject> damageVFX;        // unread
+    Ref<GameObject> explosionFX;
+    bool destroyOnDead = false;
+    std::vector<Ref<Behaviour>> MeshRenderers;
+    Vec3 LastHitPos{0};
+    bool Damaged = false;
+    float DamagedTimer = 0;           // flash strength [0..1]
+    bool destroyDeadBody = false;
+    float destroyDeadBodyTimer = 5;
+    Ref<GameObject> BurnAndFrozenVFXParent;
+    Ref<GameObject> frozenVFX;
+    Ref<GameObject> actualFrozenVFX;
+    Ref<GameObject> burningVFX;
+    Ref<GameObject> actualBurningVFX;
+    Ref<GameObject> damageSplatVFX;
+    Ref<GameObject> actualSplatVFX;
+    Ref<GameObject> deathVFX;
+    float deathVFXHeightOffset = -0.1f;
+    Ref<GameObject> actualDeathVFX;
+    bool useExplosiveDeath = true;
+    bool explosiveDeath = false;
+    int damageThreshold = 50;
+    Ref<GameObject> explosiveDeathVFX;
+    Ref<GameObject> actualExplosiveDeathVFX;
+    bool useRagdollDeath = false;
+    float ragdollForceFactor = 1;
+    Vec3 ragdollForce{0};
+    float FootStepsRate = 0.4f;
+    float generalFootStepsVolume = 1;
+    std::vector<std::string> Footsteps;  // clip names
+    float LastFootStepTime = 0;
+    Ref<AudioSource> Audio;
+    Ref<NavMeshAgent> agent;
+    bool doNotAttackPlayer = false;
+    bool DebugOn = false;
+    Ref<Behaviour> DebugText;         // 3D text label
+    Ref<GameObject> AreaMesh;         // editor drawing only
+    Ref<GameObject> TargetArrow;      // editor drawing only
+    Ref<Behaviour> CharacterIKController;  // PrCharacterIK
+    Ref<GameObject> ArmIKTarget;
+    Ref<GameObject> premio;           // reward template dropped at death
+
+    // The debug text and its colour as last written (SetDebug).
+    std::string debugString;
+    Color debugColor{1, 1, 1, 1};
+
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnTriggerEnter(Collider& other) override;
+
+    // --- perception and state (used by spawners, characters, the game controller) -------------
+    void FindPlayers();
+    void GetClosestPlayer();
+    void GetClosestFriends();
+    void CheckPlayerVisibility(float actualLookAngle);
+    void SetWaypoints();
+    void GetCLoserWaypoint();
+    void SetWaypoint(const Vec3& Pos);
+    void StopAllActivities();
+    void SwitchDebug();
+    void CheckPlayerNoise(const Vec3& noisePos);
+
+    // --- per-frame steps ---------------------------------------------------------------------
+    void ApplyTemperature();
+    void applyTemperatureDamage();
+    void UpdateRenderers();
+    void UpdateInput();
+    void SetState();
+    void ApplyState();
+    void ApplyRotation();
+    void SetDebug();
+
+    // --- movement and combat -----------------------------------------------------------------
+    void MoveForward(float speed, const Vec3& goal);
+    void StopMovement();
+    void LookToTarget(const Vec3& target);
+    void AttackPlayer();
+    void AttackTower();
+    void ShootWeapon();
+    void UseMeleeWeapon();
+    void InstantiateWeapon();
+    void EnableArmIK(bool active);
+    // Animation events.
+    void MeleeEvent();
+    void CanAttack();
+    void SetCanAttack(bool set);
+    void EndMelee() {}
+    void FootStep();
+    void RandomHitAnim();
+
+    // --- damage and death (messages) ---------------------------------------------------------
+    void BulletPos(Vec3 BulletPosition);
+    void ApplyTempMod(float temperatureMod);
+    void ApplyDamage(int damage);
+    void ApplyDamageNoVFX(int damage);
+    void ApplyDamagePassive(int damage);
+    void Die(bool temperatureDeath);
+    void SoldierDestruction(bool temperatureDeath);
+    void PodDestruction(const Vec3& hitDir);
+
+    // The name of a state as the debug text shows it.
+    static const char* StateName(AIState s);
+
+private:
+    void PlayerVisibilityRay(const Vec3& targetDir);
+    void ChangeWaytpoint();
+    void SetRandomPosVar(const Vec3& goal);
+    void SetTimeToWait();
+    void RefreshSensor();
+    void PrepareEffects();
+    void PassiveHit(int damage);
+    void KillingBlow(int damage, bool temperatureDeath);
+    bool TargetIsDead(GameObject& target) const;
+    float SpeedParam() const;
+    GameObject* EnsureBloodParent();
+
+    std::vector<GameObject*> scratch_;  // tag searches, reused so a frame does not allocate
+    std::vector<RaycastHit> rayHits_;   // sight rays, reused likewise
+    bool started_ = false;
+};
+
+}  // namespace rescate

@@ -1,0 +1,274 @@
+// Damage, temperature, the effect objects, death, and the debug text.
+#include <cmath>
+#include <cstdio>
+
+#include "effects/PrDestroyTimer.h"
+#include "enemies/EnemyBodyLink.h"
+#include "enemies/PrEnemyAI.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "weapons/PrWeapon.h"
+#include "weapons/TagsAndMessages.h"
+
+namespace rescate {
+
+namespace {
+const Name kHit{"Hit"};
+const Name kType{"Type"};
+const Name kSide{"Side"};
+const Name kDead{"Dead"};
+const Name kSplat{"Splat"};
+
+// The capsule the character moves with (not the trigger that hears noises).
+CapsuleCollider* CharacterCollider(GameObject& go) {
+    std::vector<CapsuleCollider*> found;
+    go.GetComponents(found);
+    for (CapsuleCollider* c : found)
+        if (!c->isTrigger()) return c;
+    return nullptr;
+}
+
+// Whole-number display as the debug text shows it: half-way values go to the even number.
+long RoundEven(float v) { return std::lrint(v); }
+
+std::string Number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(v));
+    return buf;
+}
+}  // namespace
+
+// --- effect objects at creation -----------------------------------------------------------------
+
+GameObject* PrEnemyAI::EnsureBloodParent() {
+    World& w = world();
+    if (GameObject* p = w.Find(names::VFXBloodParent)) return p;
+    return w.CreateObject(names::VFXBloodParent);
+}
+
+void PrEnemyAI::PrepareEffects() {
+    World& w = world();
+    Transform& t = transform();
+    EnemyBodyLink::AddRagdoll(gameObject());
+    if (useExplosiveDeath && explosiveDeathVFX) {
+        GameObject* fx = w.Instantiate(*explosiveDeathVFX, t.position(), t.rotation());
+        fx->SetActive(false);
+        fx->transform().SetParent(&EnsureBloodParent()->transform());
+        actualExplosiveDeathVFX = fx;
+    }
+    if (damageSplatVFX) {
+        actualSplatVFX = w.Instantiate(*damageSplatVFX, t.position(), math::Identity, &t);
+    }
+    Transform* vfxParent = BurnAndFrozenVFXParent ? &BurnAndFrozenVFXParent->transform() : &t;
+    if (frozenVFX) actualFrozenVFX = w.Instantiate(*frozenVFX, t.position(), math::Identity, vfxParent);
+    if (burningVFX) actualBurningVFX = w.Instantiate(*burningVFX, t.position(), math::Identity, vfxParent);
+    if (deathVFX) {
+        GameObject* fx = w.Instantiate(*deathVFX);
+        fx->SetActive(false);
+        fx->transform().SetParent(&EnsureBloodParent()->transform());
+        actualDeathVFX = fx;
+    }
+}
+
+// --- messages -----------------------------------------------------------------------------------
+
+void PrEnemyAI::BulletPos(Vec3 BulletPosition) { LastHitPos = Vec3(BulletPosition.x, 0, BulletPosition.z); }
+
+void PrEnemyAI::ApplyTempMod(float temperatureMod) {
+    temperature = math::Clamp(temperature + temperatureMod, 0.0f, temperatureThreshold);
+}
+
+void PrEnemyAI::ApplyDamage(int damage) {
+    if (actualState == Dead || dead) return;
+    EnableArmIK(false);
+    if (weapon && weapon->Type == PrWeapon::Melee) canAttack = false;
+    Transform& t = transform();
+    if (enemyAnimator) {
+        if (type == Pod) enemyAnimator->SetInteger(kSide, glm::dot(t.forward(), LastHitPos - t.position()) > 0 ? 1 : 0);
+        enemyAnimator->SetTrigger(kHit);
+        enemyAnimator->SetInteger(kType, world().random().Range(0, hitAnimsMaxTypes));
+    }
+    Damaged = true;
+    DamagedTimer = 1;
+    if (playerTransform && !towerDefenseAI) {
+        if (agent) agent->ResetPath();
+        CheckPlayerNoise(playerTransform->transform().position());
+        actualState = ChasingPlayer;
+    }
+    Health -= damage;
+    if (GameObject* splat = actualSplatVFX.get()) {
+        splat->transform().LookAt(LastHitPos);
+        splat->SendMessage(kSplat);
+    }
+    if (stopIfGetHit && agent) agent->SetVelocity(Vec3(0));
+    if (Health > 0) return;
+    KillingBlow(damage, false);
+}
+
+void PrEnemyAI::ApplyDamageNoVFX(int damage) { PassiveHit(damage); }
+void PrEnemyAI::ApplyDamagePassive(int damage) { PassiveHit(damage); }
+
+void PrEnemyAI::PassiveHit(int damage) {
+    if (actualState == Dead || dead) return;
+    Health -= damage;
+    if (Health > 0) return;
+    KillingBlow(damage, true);
+}
+
+void PrEnemyAI::KillingBlow(int damage, bool temperatureDeath) {
+    if (damage >= damageThreshold) explosiveDeath = true;
+    if (actualSplatVFX) actualSplatVFX->transform().SetParent(nullptr);
+    Die(temperatureDeath);
+}
+
+// --- death --------------------------------------------------------------------------------------
+
+void PrEnemyAI::Die(bool temperatureDeath) {
+    World& w = world();
+    Transform& t = transform();
+    if (premio) w.Instantiate(*premio, t.position(), t.rotation());
+    EnableArmIK(false);
+    gameObject().SendMessageUpwards(msg::EnemyDead);
+    gameObject().SetTag(tags::Untagged());
+    const Vec3 hitDir = LastHitPos - t.position();
+    if (explosionFX) {
+        if (Transform* root = t.Find("Root")) w.Instantiate(*explosionFX, root->position(), math::Identity, root);
+    }
+    if (type == Soldier)
+        SoldierDestruction(temperatureDeath);
+    else
+        PodDestruction(hitDir);
+    dead = true;
+}
+
+void PrEnemyAI::SoldierDestruction(bool temperatureDeath) {
+    World& w = world();
+    Transform& t = transform();
+    actualState = Dead;
+    if (enemyAnimator) enemyAnimator->SetBool(kDead, true);
+    if (CapsuleCollider* c = CharacterCollider(gameObject())) c->SetEnabled(false);
+    if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetKinematic(true);
+    if (agent) {
+        w.Destroy(agent.get());
+        agent = nullptr;
+    }
+    if (useRagdollDeath) {
+        EnemyBodyLink::ActivateRagdoll(gameObject());
+        ragdollForce = ((t.position() + Vec3(0, 1.5f, 0)) - (LastHitPos + Vec3(0, kEyeHeight, 0))) * ragdollForceFactor *
+                       w.random().Range(0.8f, 1.2f);
+        if (!temperatureDeath)
+            EnemyBodyLink::PushRagdoll(gameObject(), LastHitPos + Vec3(0, kEyeHeight, 0), ragdollForce,
+                                       BurnAndFrozenVFXParent.get());
+    }
+    if (explosiveDeath && actualExplosiveDeathVFX) {
+        GameObject& fx = *actualExplosiveDeathVFX;
+        fx.transform().SetPositionAndRotation(t.position(), t.rotation());
+        fx.SetActive(true);
+        fx.SendMessage(msg::SetExplosiveForce, LastHitPos + Vec3(0, 1.5f, 0));
+        w.Destroy(&gameObject());
+    } else if (deathVFX && actualDeathVFX && !temperatureDeath) {
+        Transform& fx = actualDeathVFX->transform();
+        const Vec3 p = t.position();
+        fx.SetPosition(Vec3(p.x, 0, p.z));
+        fx.LookAt(LastHitPos);
+        fx.SetPosition(Vec3(p.x, deathVFXHeightOffset, p.z));
+        actualDeathVFX->SetActive(true);
+    }
+}
+
+void PrEnemyAI::PodDestruction(const Vec3& hitDir) {
+    World& w = world();
+    if (Rigidbody* body = GetComponent<Rigidbody>()) w.DestroyImmediate(body);
+    if (CapsuleCollider* c = CharacterCollider(gameObject())) w.DestroyImmediate(c);
+    if (agent) {
+        w.DestroyImmediate(agent.get());
+        agent = nullptr;
+    }
+    if (enemyAnimator) enemyAnimator->SetEnabled(false);
+    if (Transform* root = transform().Find("Root")) {
+        GameObject& r = root->gameObject();
+        if (auto* sphere = r.GetComponent<SphereCollider>()) sphere->SetEnabled(true);
+        if (auto* body = r.GetComponent<Rigidbody>()) {
+            body->SetKinematic(false);
+            body->AddForce(hitDir * -10.0f, ForceMode::Impulse);
+        }
+    }
+    if (destroyOnDead)
+        if (auto* timer = GetComponent<PrDestroyTimer>()) timer->SetEnabled(true);
+    gameObject().SetName(gameObject().name() + "_DEAD");
+}
+
+// --- temperature and looks ----------------------------------------------------------------------
+
+void PrEnemyAI::ApplyTemperature() {
+    if (!useTemperature) return;
+    if (temperature != 1) {
+        if (tempTimer < 1) {
+            tempTimer += world().time().deltaTime;
+        } else {
+            tempTimer = 0;
+            applyTemperatureDamage();
+        }
+    }
+    if (actualFrozenVFX) actualFrozenVFX->SetActive(temperature < 1);
+    if (actualBurningVFX) actualBurningVFX->SetActive(temperature > 1);
+}
+
+void PrEnemyAI::applyTemperatureDamage() {
+    if (temperature < 1 || temperature > 1) ApplyDamagePassive(temperatureDamage);
+}
+
+void PrEnemyAI::UpdateRenderers() {
+    if (!Damaged || MeshRenderers.empty()) return;
+    DamagedTimer = math::Lerp(DamagedTimer, 0.0f, 15 * world().time().deltaTime);
+    if (math::Approximately(DamagedTimer, 0)) {
+        DamagedTimer = 0;
+        Damaged = false;
+    }
+}
+
+// --- debug text ---------------------------------------------------------------------------------
+
+void PrEnemyAI::UpdateInput() {
+    if (world().input().GetKeyUp(Key::F1)) SwitchDebug();
+}
+
+void PrEnemyAI::SwitchDebug() {
+    DebugOn = !DebugOn;
+    if (DebugText) DebugText->SetEnabled(DebugOn);
+}
+
+void PrEnemyAI::SetDebug() {
+    if (!DebugText || !DebugOn) return;
+    std::string s = StateName(actualState);
+    s += "\nAlarmed= " + std::to_string(RoundEven(actualAlarmedTimer));
+    s += "\nForgetPlayer= " + std::to_string(RoundEven(actualforgetPlayerTimer));
+    switch (actualState) {
+        case Patrol:
+        case FriendlyFollow: debugColor = Color(1, 1, 1, 1); break;
+        case ChasingPlayer: debugColor = Color(0, 3, 0, 3); break;
+        case AimingPlayer: debugColor = Color(2, 1.84f, 0.032f, 2); break;
+        case Attacking: debugColor = Color(2, 0, 0, 2); break;
+        case CheckingSound: debugColor = Color(0, 1, 1, 1); break;
+        case Dead: debugColor = Color(0.5f, 0.5f, 0.5f, 1); break;
+        default: break;
+    }
+    if (friendlyAI) {
+        if (GameObject* target = playerTransform.get()) {
+            s += "\nEnemyDistance= " +
+                 std::to_string(RoundEven(math::Distance(transform().position(), target->transform().position())));
+            s += "\nactualEnemy= " + target->name();
+            s += std::string("\nCanAttack= ") + (canAttack ? "True" : "False");
+        } else {
+            s += "\nFriendDistance= " + Number(closestFriendDistance);
+        }
+    }
+    debugString = std::move(s);
+}
+
+}  // namespace rescate
