@@ -108,3 +108,32 @@ TEST_F(Queries, MovedStaticCollidersAreFoundWhereTheyNowAre) {
 
 }  // namespace
 }  // namespace rescate::test
+
+#include "platform/physics/MeshCollider.h"
+
+namespace rescate::test {
+namespace {
+
+TEST_F(Queries, MeshFloorIsHitFromAboveAndCarriesABall) {
+    physics().SetGravity({0, -9.81f, 0});
+    GameObject* ground = world.CreateObject("Ground");
+    ground->transform().SetPosition({0, 1, 0});
+    ground->transform().SetLocalScale({2, 1, 2});
+    auto* mesh = ground->AddComponent<MeshCollider>();
+    // A ramp rising towards +x: 0 at x = -5, 1 at x = 5 (before the object's scale).
+    ASSERT_TRUE(mesh->SetMesh({{-5, 0, -5}, {-5, 0, 5}, {5, 1, 5}, {5, 1, -5}}, {0, 1, 2, 0, 2, 3}));
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({0, 10, 0}, math::Down, hit));
+    EXPECT_EQ(hit.collider, mesh);
+    EXPECT_NEAR(hit.point.y, 1.5f, 1e-3);
+    EXPECT_LT(hit.normal.x, 0);  // the slope faces back down the ramp
+    EXPECT_GT(hit.normal.y, 0.9f);
+    GameObject* ball = Ball("Ball", {8, 3, 0}, 0.3f);
+    Steps(100);
+    EXPECT_GT(ball->transform().position().y, 1.0f);  // it landed on the mesh and rolls
+    EXPECT_LT(ball->transform().position().x, 8);
+    EXPECT_FALSE(mesh->SetMesh({{0, 0, 0}}, {}));
+}
+
+}  // namespace
+}  // namespace rescate::test

@@ -207,7 +207,9 @@ void PhysicsWorld::Impl::Place(int i) {
     int flags = p.body >= 0 ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (c.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     o.setCollisionFlags(flags);
-    if (p.body >= 0) o.setActivationState(DISABLE_DEACTIVATION);
+    // Static colliders sleep, as Bullet keeps its static bodies: their boxes are refreshed
+    // only when they move, and two sleepers are never tested against each other.
+    o.setActivationState(p.body >= 0 ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     o.setWorldTransform(ColliderPose(c));
     o.setUserIndex(i);
     o.setUserIndex2(kProxyObject | (p.body >= 0 ? kMovingBit : 0));
