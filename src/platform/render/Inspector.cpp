@@ -1,0 +1,285 @@
+#include "platform/render/Inspector.h"
+
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include "platform/core/AssetDatabase.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/World.h"
+
+namespace rescate {
+
+namespace {
+
+// Resolves references the way scene files write them, against the live scene.
+class LiveLoadContext : public LoadContext {
+public:
+    explicit LiveLoadContext(World& world) : world_(world) { file = "inspector"; }
+
+    Object* ResolveObject(const Json& v, const ClassInfo* want) override {
+        if (!v.is_string()) Fail("a reference: \"Path/To/Object\" or \"Path:Behaviour\"");
+        std::string s = v.get<std::string>();
+        GameObject* go = nullptr;
+        std::string cls;
+        if (!s.empty() && s[0] == '@') {
+            go = world_.assets().TemplateOrThrow(s.substr(1));
+        } else {
+            size_t colon = s.rfind(':');
+            std::string path = s;
+            if (colon != std::string::npos) {
+                cls = s.substr(colon + 1);
+                path = s.substr(0, colon);
+            }
+            go = FindPath(path);
+            if (!go) Fail("an object at '" + path + "' in the scene");
+        }
+        if (!want && cls.empty()) return go;
+        const ClassInfo* ci = cls.empty() ? want : ClassInfo::Find(cls);
+        if (!ci) Fail("a behaviour class after ':', got \"" + cls + "\"");
+        if (want && !ci->IsA(*want)) Fail("a " + want->name + ", got " + cls);
+        if (!want) return go;
+        Behaviour* b = go->GetComponent(*ci);
+        if (!b) Fail("a " + ci->name + " on '" + go->transform().Path() + "'");
+        return b;
+    }
+
+    Asset* ResolveAsset(const Json& v, const ClassInfo& want) override {
+        if (!v.is_string()) Fail("the path of a " + want.name + " asset");
+        std::string s = v.get<std::string>();
+        if (!s.empty() && s[0] == '@') s.erase(0, 1);
+        return world_.assets().GetOrThrow(s, want);
+    }
+
+private:
+    GameObject* FindPath(const std::string& path) const {
+        size_t slash = path.find('/');
+        std::string root = path.substr(0, slash);
+        for (GameObject* r : world_.objects()) {
+            if (!r || r->transform().parent() || r->name() != root) continue;
+            if (slash == std::string::npos) return r;
+            if (Transform* t = r->transform().Find(path.substr(slash + 1))) return &t->gameObject();
+        }
+        return nullptr;
+    }
+    World& world_;
+};
+
+bool IsNumberArray(const Json& j, size_t n) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (auto& e : j)
+        if (!e.is_number()) return false;
+    return true;
+}
+
+}  // namespace
+
+Inspector::Inspector(World& world) : world_(world) {}
+
+Inspector::~Inspector() {
+    if (initialised_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+}
+
+void Inspector::Init(SDL_Window* window, void* glContext) {
+    if (initialised_) return;
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini written into the working folder
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL2_InitForOpenGL(window, glContext);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    initialised_ = true;
+}
+
+bool Inspector::HandleEvent(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == toggleKey && !e.key.repeat) {
+        visible_ = !visible_;
+        return true;
+    }
+    if (!visible_ || !initialised_) return false;
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    const ImGuiIO& io = ImGui::GetIO();
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL: return io.WantCaptureMouse;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT: return io.WantCaptureKeyboard;
+        default: return false;
+    }
+}
+
+bool Inspector::ApplyFieldJson(World& world, Object& target, const FieldInfo& field, const Json& value,
+                               std::string& error) {
+    // Read into a scratch copy first? Fields are typed members, so a failing reader may have
+    // written part of an array; saving first lets a failure put the old value back.
+    Json before = field.save(&target);
+    LiveLoadContext ctx(world);
+    ctx.field = field.name.str();
+    try {
+        field.load(&target, value, ctx);
+        return true;
+    } catch (const std::exception& e) {
+        error = e.what();
+        try {
+            LiveLoadContext restore(world);
+            field.load(&target, before, restore);
+        } catch (const std::exception&) {
+        }
+        return false;
+    }
+}
+
+bool Inspector::ApplyFieldText(World& world, Object& target, const FieldInfo& field, const std::string& text,
+                               std::string& error) {
+    Json value = Json::parse(text, nullptr, false);
+    if (value.is_discarded()) {
+        // A bare word is taken as a text value (names, enum values, paths).
+        if (!text.empty() && text.find_first_of("{}[]\"") == std::string::npos) {
+            value = text;
+        } else {
+            error = "not valid JSON: " + text;
+            return false;
+        }
+    }
+    return ApplyFieldJson(world, target, field, value, error);
+}
+
+void Inspector::Draw(int width, int height) {
+    if (!visible_ || !initialised_) return;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(10, 10), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(std::min(460.0f, static_cast<float>(width) - 20), static_cast<float>(height) - 20),
+                             ImGuiCond_FirstUseEver);
+    if (ImGui::Begin("Inspector (F12)")) {
+        ImGui::Text("frame %d  time %.2f  objects %zu", world_.time().frameCount, static_cast<double>(world_.time().time),
+                    world_.objects().size());
+        ImGui::InputText("filter", &filter_);
+        if (ImGui::BeginChild("tree", ImVec2(0, ImGui::GetContentRegionAvail().y * 0.4f), true)) {
+            for (GameObject* go : world_.objects())
+                if (go && !go->transform().parent()) DrawTree(*go);
+        }
+        ImGui::EndChild();
+        if (ImGui::BeginChild("object", ImVec2(0, 0), true)) {
+            if (GameObject* go = selected_.get())
+                DrawObject(*go);
+            else
+                ImGui::TextUnformatted("Select an object above.");
+        }
+        ImGui::EndChild();
+    }
+    ImGui::End();
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void Inspector::DrawTree(GameObject& go) {
+    bool matches = filter_.empty() || go.name().find(filter_) != std::string::npos;
+    ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
+    if (go.transform().childCount() == 0) flags |= ImGuiTreeNodeFlags_Leaf;
+    if (selected_.get() == &go) flags |= ImGuiTreeNodeFlags_Selected;
+    if (!matches && filter_.size() > 0) {
+        // Keep walking: a child may match.
+        for (Transform* c : go.transform().children()) DrawTree(c->gameObject());
+        return;
+    }
+    if (!go.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.55f, 0.55f, 0.55f, 1));
+    bool open = ImGui::TreeNodeEx(static_cast<void*>(&go), flags, "%s", go.name().c_str());
+    if (!go.activeInHierarchy()) ImGui::PopStyleColor();
+    if (ImGui::IsItemClicked()) selected_ = &go;
+    if (open) {
+        for (Transform* c : go.transform().children()) DrawTree(c->gameObject());
+        ImGui::TreePop();
+    }
+}
+
+void Inspector::DrawObject(GameObject& go) {
+    ImGui::Text("%s", go.transform().Path().c_str());
+    bool active = go.activeSelf();
+    if (ImGui::Checkbox("active", &active)) go.SetActive(active);
+    ImGui::SameLine();
+    ImGui::Text("tag %s  layer %d", go.tag().c_str(), go.layer());
+    Transform& t = go.transform();
+    Vec3 p = t.localPosition(), e = t.localEulerAngles(), s = t.localScale();
+    if (ImGui::DragFloat3("position", &p.x, 0.05f)) t.SetLocalPosition(p);
+    if (ImGui::DragFloat3("rotation", &e.x, 0.5f)) t.SetLocalEulerAngles(e);
+    if (ImGui::DragFloat3("scale", &s.x, 0.01f)) t.SetLocalScale(s);
+    for (Behaviour* b : go.behaviours()) {
+        if (b->destroyed()) continue;
+        ImGui::PushID(b);
+        bool enabled = b->enabled();
+        if (ImGui::Checkbox("##enabled", &enabled)) b->SetEnabled(enabled);
+        ImGui::SameLine();
+        if (ImGui::CollapsingHeader(b->classInfo().name.c_str(), ImGuiTreeNodeFlags_DefaultOpen))
+            DrawFields(*b, b->classInfo());
+        ImGui::PopID();
+    }
+    if (!lastError_.empty()) ImGui::TextColored(ImVec4(1, 0.4f, 0.3f, 1), "%s", lastError_.c_str());
+}
+
+void Inspector::DrawFields(Object& target, const ClassInfo& cls) {
+    for (const FieldInfo& f : cls.fields) {
+        ImGui::PushID(f.name.c_str());
+        const char* label = f.name.c_str();
+        Json v = f.save(&target);
+        Json edited;
+        bool changed = false;
+        if (v.is_boolean()) {
+            bool b = v.get<bool>();
+            if ((changed = ImGui::Checkbox(label, &b))) edited = b;
+        } else if (v.is_number_integer() && f.typeName == "int") {
+            int i = v.get<int>();
+            if ((changed = ImGui::DragInt(label, &i))) edited = i;
+        } else if (v.is_number()) {
+            float x = v.get<float>();
+            if ((changed = ImGui::DragFloat(label, &x, 0.01f))) edited = x;
+        } else if (f.typeName == "colour" && IsNumberArray(v, 4)) {
+            float c[4] = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+            if ((changed = ImGui::ColorEdit4(label, c))) edited = Json::array({c[0], c[1], c[2], c[3]});
+        } else if ((f.typeName == "vector2" || f.typeName == "vector3" || f.typeName == "vector4" ||
+                    f.typeName == "rotation") &&
+                   (IsNumberArray(v, 2) || IsNumberArray(v, 3) || IsNumberArray(v, 4))) {
+            float c[4] = {0, 0, 0, 0};
+            for (size_t i = 0; i < v.size(); ++i) c[i] = v[i].get<float>();
+            bool ch = v.size() == 2   ? ImGui::DragFloat2(label, c, 0.01f)
+                      : v.size() == 3 ? ImGui::DragFloat3(label, c, 0.01f)
+                                      : ImGui::DragFloat4(label, c, 0.01f);
+            if ((changed = ch)) {
+                edited = Json::array();
+                for (size_t i = 0; i < v.size(); ++i) edited.push_back(c[i]);
+            }
+        } else {
+            // Anything else is edited as its JSON text, applied on Enter.
+            std::string key = std::to_string(target.handleIndex()) + "/" + f.name.str();
+            std::string shown = v.is_string() ? v.get<std::string>() : v.dump();
+            std::string& text = editField_ == key ? editText_ : shown;
+            if (ImGui::InputText(label, &text, ImGuiInputTextFlags_EnterReturnsTrue)) {
+                std::string err;
+                if (!ApplyFieldText(world_, target, f, text, err)) lastError_ = err;
+                else lastError_.clear();
+                editField_.clear();
+            } else if (ImGui::IsItemActive() && editField_ != key) {
+                editField_ = key;
+                editText_ = text;
+            }
+            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", f.typeName.c_str());
+        }
+        if (changed) {
+            std::string err;
+            if (!ApplyFieldJson(world_, target, f, edited, err)) lastError_ = err;
+            else lastError_.clear();
+        }
+        ImGui::PopID();
+    }
+}
+
+}  // namespace rescate

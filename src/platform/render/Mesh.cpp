@@ -1,0 +1,346 @@
+#include "platform/render/Mesh.h"
+
+#include <map>
+#include <mutex>
+
+#include "platform/core/AssetDatabase.h"
+
+#ifdef RESCATE_HAVE_TINYGLTF
+#include <tiny_gltf.h>
+#endif
+
+namespace rescate {
+
+namespace {
+
+using math::kPi;
+
+void AddQuad(Mesh& m, Vec3 c, Vec3 u, Vec3 v, Vec3 n) {
+    auto base = static_cast<uint32_t>(m.vertices.size());
+    m.vertices.push_back({c - u - v, n, {0, 0}});
+    m.vertices.push_back({c + u - v, n, {1, 0}});
+    m.vertices.push_back({c + u + v, n, {1, 1}});
+    m.vertices.push_back({c - u + v, n, {0, 1}});
+    // Counter-clockwise seen from the normal's side. In our left-handed space that is the
+    // order whose cross product (by the usual formula) points away from the viewer.
+    Vec3 face = glm::cross(u, v);
+    if (glm::dot(face, n) < 0)
+        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    else
+        m.indices.insert(m.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+}
+
+std::unique_ptr<Mesh> Box() {
+    auto m = std::make_unique<Mesh>();
+    const float h = 0.5f;
+    AddQuad(*m, {h, 0, 0}, {0, 0, h}, {0, h, 0}, {1, 0, 0});
+    AddQuad(*m, {-h, 0, 0}, {0, 0, h}, {0, h, 0}, {-1, 0, 0});
+    AddQuad(*m, {0, h, 0}, {h, 0, 0}, {0, 0, h}, {0, 1, 0});
+    AddQuad(*m, {0, -h, 0}, {h, 0, 0}, {0, 0, h}, {0, -1, 0});
+    AddQuad(*m, {0, 0, h}, {h, 0, 0}, {0, h, 0}, {0, 0, 1});
+    AddQuad(*m, {0, 0, -h}, {h, 0, 0}, {0, h, 0}, {0, 0, -1});
+    return m;
+}
+
+// A surface of revolution about y: profile points (radius, height, normal radial, normal y).
+std::unique_ptr<Mesh> Lathe(const std::vector<Vec4>& profile, int segments) {
+    auto m = std::make_unique<Mesh>();
+    const int rings = static_cast<int>(profile.size());
+    for (int r = 0; r < rings; ++r) {
+        const Vec4& p = profile[static_cast<size_t>(r)];
+        for (int s = 0; s <= segments; ++s) {
+            float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+            float cx = std::sin(a), cz = std::cos(a);
+            Vec3 n = math::Normalized(Vec3(cx * p.z, p.w, cz * p.z));
+            m->vertices.push_back({{cx * p.x, p.y, cz * p.x}, n,
+                                   {static_cast<float>(s) / static_cast<float>(segments),
+                                    static_cast<float>(r) / static_cast<float>(rings - 1)}});
+        }
+    }
+    const auto stride = static_cast<uint32_t>(segments + 1);
+    for (uint32_t r = 0; r + 1 < static_cast<uint32_t>(rings); ++r)
+        for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+            uint32_t a = r * stride + s, b = a + 1, c = a + stride, d = c + 1;
+            // Rings go upward and segments turn clockwise seen from above: outward-facing
+            // triangles are counter-clockwise in this order.
+            m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+        }
+    return m;
+}
+
+std::unique_ptr<Mesh> Sphere(float radius = 0.5f, float cylinder = 0.0f) {
+    // Capsule when `cylinder` > 0: two hemispheres apart by that height.
+    std::vector<Vec4> prof;
+    const int half = 8;
+    for (int i = 0; i <= half * 2; ++i) {
+        float t = -kPi / 2 + kPi * static_cast<float>(i) / static_cast<float>(half * 2);
+        float y = std::sin(t) * radius + (i < half ? -cylinder / 2 : (i > half ? cylinder / 2 : 0));
+        prof.push_back({std::cos(t) * radius, y, std::cos(t), std::sin(t)});
+        if (i == half && cylinder > 0) {
+            prof.back().y = -cylinder / 2;
+            prof.push_back({radius, cylinder / 2, 1, 0});
+        }
+    }
+    return Lathe(prof, 24);
+}
+
+void Cap(Mesh& m, float y, float radius, bool up, int segments) {
+    auto center = static_cast<uint32_t>(m.vertices.size());
+    Vec3 n(0, up ? 1.0f : -1.0f, 0);
+    m.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
+    for (int s = 0; s <= segments; ++s) {
+        float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        m.vertices.push_back({{std::sin(a) * radius, y, std::cos(a) * radius}, n,
+                              {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)}});
+    }
+    for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
+        uint32_t a = center + 1 + s, b = a + 1;
+        if (up)
+            m.indices.insert(m.indices.end(), {center, b, a});
+        else
+            m.indices.insert(m.indices.end(), {center, a, b});
+    }
+}
+
+std::unique_ptr<Mesh> Cylinder() {
+    // Unit diameter, two units tall, like the usual game-engine cylinder.
+    auto m = Lathe({{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}}, 24);
+    Cap(*m, 1, 0.5f, true, 24);
+    Cap(*m, -1, 0.5f, false, 24);
+    return m;
+}
+
+std::unique_ptr<Mesh> Cone() {
+    // Base radius 0.5 at y = 0, tip at y = 1.
+    float ny = 0.5f;
+    auto m = Lathe({{0.5f, 0, 1, ny}, {0.0f, 1, 1, ny}}, 24);
+    Cap(*m, 0, 0.5f, false, 24);
+    return m;
+}
+
+std::unique_ptr<Mesh> Plane() {
+    // 10 x 10 on the ground, facing up.
+    auto m = std::make_unique<Mesh>();
+    AddQuad(*m, {0, 0, 0}, {5, 0, 0}, {0, 0, 5}, {0, 1, 0});
+    return m;
+}
+
+std::unique_ptr<Mesh> Quad() {
+    // 1 x 1 in the xy plane, facing -z (towards a camera looking along +z).
+    auto m = std::make_unique<Mesh>();
+    AddQuad(*m, {0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, -1});
+    return m;
+}
+
+std::unique_ptr<Mesh> MakePrimitive(const std::string& name) {
+    if (name == "box" || name == "cube") return Box();
+    if (name == "sphere") return Sphere();
+    if (name == "capsule") return Sphere(0.5f, 1.0f);
+    if (name == "cylinder") return Cylinder();
+    if (name == "cone") return Cone();
+    if (name == "plane") return Plane();
+    if (name == "quad") return Quad();
+    return nullptr;
+}
+
+#ifdef RESCATE_HAVE_TINYGLTF
+template <class T>
+bool ReadAccessor(const tinygltf::Model& model, int index, int comps, std::vector<T>& out) {
+    if (index < 0 || static_cast<size_t>(index) >= model.accessors.size()) return false;
+    const auto& acc = model.accessors[static_cast<size_t>(index)];
+    if (acc.bufferView < 0 || static_cast<size_t>(acc.bufferView) >= model.bufferViews.size()) return false;
+    const auto& view = model.bufferViews[static_cast<size_t>(acc.bufferView)];
+    if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= model.buffers.size()) return false;
+    const auto& buf = model.buffers[static_cast<size_t>(view.buffer)];
+    int ctype = acc.componentType;
+    size_t csize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(ctype));
+    int ncomp = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(acc.type));
+    if (ncomp != comps || csize == 0) return false;
+    size_t stride = view.byteStride ? view.byteStride : csize * static_cast<size_t>(comps);
+    size_t start = view.byteOffset + acc.byteOffset;
+    if (acc.count == 0) return true;
+    // Every element must lie inside the buffer: a broken file must not read past it.
+    if (start + stride * (acc.count - 1) + csize * static_cast<size_t>(comps) > buf.data.size()) return false;
+    out.resize(acc.count * static_cast<size_t>(comps));
+    for (size_t i = 0; i < acc.count; ++i)
+        for (int c = 0; c < comps; ++c) {
+            const unsigned char* p = buf.data.data() + start + i * stride + static_cast<size_t>(c) * csize;
+            T v{};
+            switch (ctype) {
+                case TINYGLTF_COMPONENT_TYPE_FLOAT: v = static_cast<T>(*reinterpret_cast<const float*>(p)); break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: v = static_cast<T>(*reinterpret_cast<const uint32_t*>(p)); break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: v = static_cast<T>(*reinterpret_cast<const uint16_t*>(p)); break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = static_cast<T>(*p); break;
+                default: return false;
+            }
+            out[i * static_cast<size_t>(comps) + static_cast<size_t>(c)] = v;
+        }
+    return true;
+}
+
+Mat4 NodeMatrix(const tinygltf::Node& n) {
+    if (n.matrix.size() == 16) {
+        Mat4 m;
+        for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = static_cast<float>(n.matrix[static_cast<size_t>(i)]);
+        return m;
+    }
+    Vec3 t(0), s(1);
+    Quat r(1, 0, 0, 0);
+    if (n.translation.size() == 3) t = {n.translation[0], n.translation[1], n.translation[2]};
+    if (n.scale.size() == 3) s = {n.scale[0], n.scale[1], n.scale[2]};
+    if (n.rotation.size() == 4)
+        r = Quat(static_cast<float>(n.rotation[3]), static_cast<float>(n.rotation[0]),
+                 static_cast<float>(n.rotation[1]), static_cast<float>(n.rotation[2]));
+    return math::TRS(t, r, s);
+}
+
+bool AddGltfMesh(const tinygltf::Model& model, int meshIndex, const Mat4& xf, Mesh& out, std::string& error) {
+    // glTF is right-handed with +z towards the viewer; our space is left-handed: mirror z.
+    const Mat4 flip = glm::scale(Mat4(1), Vec3(1, 1, -1));
+    const Mat4 m = flip * xf;
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
+    for (const auto& prim : model.meshes[static_cast<size_t>(meshIndex)].primitives) {
+        if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
+        auto pit = prim.attributes.find("POSITION");
+        if (pit == prim.attributes.end()) continue;
+        std::vector<float> pos, nrm, uv;
+        if (!ReadAccessor(model, pit->second, 3, pos)) {
+            error = "bad POSITION data";
+            return false;
+        }
+        size_t count = pos.size() / 3;
+        if (auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end())
+            if (!ReadAccessor(model, it->second, 3, nrm) || nrm.size() != pos.size()) nrm.clear();
+        if (auto it = prim.attributes.find("TEXCOORD_0"); it != prim.attributes.end())
+            if (!ReadAccessor(model, it->second, 2, uv) || uv.size() != count * 2) uv.clear();
+        std::vector<uint32_t> idx;
+        if (prim.indices >= 0) {
+            if (!ReadAccessor(model, prim.indices, 1, idx)) {
+                error = "bad index data";
+                return false;
+            }
+            for (uint32_t i : idx)
+                if (i >= count) {
+                    error = "an index past the vertex count";
+                    return false;
+                }
+        } else {
+            for (uint32_t i = 0; i < count; ++i) idx.push_back(i);
+        }
+        auto base = static_cast<uint32_t>(out.vertices.size());
+        Mesh::SubMesh sub{static_cast<uint32_t>(out.indices.size()), 0};
+        for (size_t i = 0; i < count; ++i) {
+            MeshVertex v;
+            v.position = Vec3(m * Vec4(pos[i * 3], pos[i * 3 + 1], pos[i * 3 + 2], 1));
+            v.normal = nrm.empty() ? Vec3(0, 1, 0) : math::Normalized(nm * Vec3(nrm[i * 3], nrm[i * 3 + 1], nrm[i * 3 + 2]));
+            v.uv = uv.empty() ? Vec2(0) : Vec2(uv[i * 2], uv[i * 2 + 1]);
+            out.vertices.push_back(v);
+        }
+        // Mirroring into a left-handed space keeps the file's counter-clockwise front faces.
+        for (size_t i = 0; i + 2 < idx.size(); i += 3)
+            out.indices.insert(out.indices.end(), {base + idx[i], base + idx[i + 1], base + idx[i + 2]});
+        sub.indexCount = static_cast<uint32_t>(out.indices.size()) - sub.firstIndex;
+        out.subMeshes.push_back(sub);
+    }
+    return true;
+}
+
+bool AddGltfNode(const tinygltf::Model& model, int node, const Mat4& parent, Mesh& out, std::string& error, int depth) {
+    if (node < 0 || static_cast<size_t>(node) >= model.nodes.size() || depth > 64) return true;
+    const auto& n = model.nodes[static_cast<size_t>(node)];
+    Mat4 xf = parent * NodeMatrix(n);
+    if (n.mesh >= 0 && static_cast<size_t>(n.mesh) < model.meshes.size())
+        if (!AddGltfMesh(model, n.mesh, xf, out, error)) return false;
+    for (int c : n.children)
+        if (!AddGltfNode(model, c, xf, out, error, depth + 1)) return false;
+    return true;
+}
+
+std::unique_ptr<Mesh> LoadGltf(const std::string& file, std::string& error) {
+    tinygltf::TinyGLTF loader;
+    tinygltf::Model model;
+    std::string err, warn;
+    bool binary = file.size() > 4 && file.compare(file.size() - 4, 4, ".glb") == 0;
+    bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, file)
+                     : loader.LoadASCIIFromFile(&model, &err, &warn, file);
+    if (!ok) {
+        error = err.empty() ? "cannot read the model" : err;
+        return nullptr;
+    }
+    auto mesh = std::make_unique<Mesh>();
+    int scene = model.defaultScene >= 0 ? model.defaultScene : 0;
+    if (static_cast<size_t>(scene) < model.scenes.size()) {
+        for (int node : model.scenes[static_cast<size_t>(scene)].nodes)
+            if (!AddGltfNode(model, node, Mat4(1), *mesh, error, 0)) return nullptr;
+    } else {
+        for (size_t i = 0; i < model.meshes.size(); ++i)
+            if (!AddGltfMesh(model, static_cast<int>(i), Mat4(1), *mesh, error)) return nullptr;
+    }
+    if (mesh->indices.empty()) {
+        error = "the model has no triangles";
+        return nullptr;
+    }
+    return mesh;
+}
+#endif
+
+}  // namespace
+
+void Mesh::ComputeBounds() {
+    if (vertices.empty()) return;
+    boundsMin = boundsMax = vertices[0].position;
+    for (auto& v : vertices) {
+        boundsMin = glm::min(boundsMin, v.position);
+        boundsMax = glm::max(boundsMax, v.position);
+    }
+}
+
+bool Mesh::IsPrimitive(const std::string& name) {
+    static const char* const names[] = {"box", "cube", "sphere", "capsule", "cylinder", "cone", "plane", "quad"};
+    for (auto* n : names)
+        if (name == n) return true;
+    return false;
+}
+
+const Mesh* Mesh::Get(const std::string& nameOrPath, const AssetDatabase* assets, std::string& error) {
+    static std::map<std::string, std::unique_ptr<Mesh>> cache;
+    auto it = cache.find(nameOrPath);
+    if (it != cache.end()) return it->second.get();
+    std::unique_ptr<Mesh> mesh = MakePrimitive(nameOrPath);
+    if (mesh) {
+        // Texture coordinates start at the image's top-left, as in glTF and image files.
+        for (auto& v : mesh->vertices) v.uv.y = 1.0f - v.uv.y;
+    } else {
+        bool gltf = nameOrPath.ends_with(".gltf") || nameOrPath.ends_with(".glb");
+        if (!gltf) {
+            error = "a mesh name (box, sphere, capsule, cylinder, cone, plane, quad) or a .gltf/.glb path, got \"" +
+                    nameOrPath + "\"";
+            return nullptr;
+        }
+#ifdef RESCATE_HAVE_TINYGLTF
+        std::string file = assets ? assets->Resolve(nameOrPath) : std::string();
+        if (file.empty()) {
+            error = "the model path \"" + nameOrPath + "\" is not inside the asset folder";
+            return nullptr;
+        }
+        std::string why;
+        mesh = LoadGltf(file, why);
+        if (!mesh) {
+            error = nameOrPath + ": " + why;
+            return nullptr;
+        }
+#else
+        error = "models need tinygltf, which this build lacks";
+        return nullptr;
+#endif
+    }
+    if (mesh->subMeshes.empty())
+        mesh->subMeshes.push_back({0, static_cast<uint32_t>(mesh->indices.size())});
+    mesh->name = nameOrPath;
+    mesh->ComputeBounds();
+    const Mesh* raw = mesh.get();
+    cache.emplace(nameOrPath, std::move(mesh));
+    return raw;
+}
+
+}  // namespace rescate

@@ -1,0 +1,39 @@
+#pragma once
+// The base of everything drawn: an enabled flag (the behaviour's) and material slots.
+// Each renderer owns its materials, so writes through material() touch this renderer only.
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/render/DynamicGeometry.h"
+#include "platform/render/Material.h"
+
+namespace rescate {
+
+enum class RenderKind : uint8_t { Mesh, Line, Trail, Particles, Text, BlobShadow };
+
+class Renderer : public Behaviour {
+    RESCATE_CLASS(Renderer, Behaviour)
+public:
+    // In data: an array of material asset paths or inline materials.
+    std::vector<Material> materials;
+
+    // The material of a slot; slot 0 is created (Standard) when the renderer has none.
+    Material& material(size_t slot = 0);
+    size_t materialCount() const { return materials.size(); }
+    RenderKind kind() const { return kind_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Renderers without a mesh write their triangles for one camera here, in world space;
+    // `sortPoint` is where transparent sorting measures them from. False draws nothing.
+    virtual bool BuildGeometry(DynamicGeometry& out, const ViewInfo& view, Vec3& sortPoint) { return false; }
+
+protected:
+    explicit Renderer(RenderKind kind = RenderKind::Mesh) : kind_(kind) {}
+
+private:
+    RenderKind kind_;
+};
+
+}  // namespace rescate
