@@ -31,13 +31,26 @@ RESCATE_REFLECT(PrTopDownCamera) {
     r.message<&C::EnableBlood>("EnableBlood");
 }
 
-void PrTopDownCamera::Start() { actualShakeTimer = shakeTimer; }
+void PrTopDownCamera::Start() {
+    actualShakeTimer = shakeTimer;
+    // A rig made inside its character's template must not turn and move with it: it becomes
+    // the character's sibling, and is removed with it.
+    if (GameObject* target = TargetToFollow.get())
+        if (transform().IsChildOf(target->transform())) {
+            carrier_ = target;
+            transform().SetParent(target->transform().parent(), true);
+        }
+}
 
 void PrTopDownCamera::Update() {
     if (world().input().GetKeyDown(Key::B)) EnableBlood();
 }
 
 void PrTopDownCamera::LateUpdate() {
+    if (!carrier_.unset() && !carrier_) {
+        world().Destroy(&gameObject());
+        return;
+    }
     const float dt = world().time().deltaTime;
     Transform& rig = transform();
     if (GameObject* target = TargetToFollow.get()) {

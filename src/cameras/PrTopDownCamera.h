@@ -40,6 +40,9 @@ public:
     void EnableBlood();
     Vec3 CalculateRandomShake(float shakeFac, bool isExplosion);
 
+private:
+    Ref<GameObject> carrier_;  // the character the rig came with; the rig goes when it goes
+
 protected:
     // The culling mask bit of the "Blood" layer on the rig's first camera.
     virtual void SetBloodVisible(bool visible);

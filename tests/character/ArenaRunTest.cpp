@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "cameras/PrTopDownCamera.h"
+#include "character/PrTopDownCharController.h"
+#include "game/PrGameSetup.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
+
+namespace rescate::test {
+namespace {
+
+// The soldier in the real Arena, on the real physics and animator.
+class Arena : public ::testing::Test {
+public:
+    void SetUp() override {
+        Log::ClearCapture();
+        ASSERT_TRUE(world.scenes().LoadSceneNow("Arena")) << world.scenes().lastError();
+        world.input().SetScript(&script);
+        world.RunFrames(30);  // spawn and settle on the floor
+        setup = world.Find("Game")->GetComponent<PrGameSetup>();
+        ASSERT_NE(setup, nullptr);
+        soldier = setup->ControllerOf(0);
+        ASSERT_NE(soldier, nullptr);
+    }
+    void Hold(std::vector<std::pair<Name, float>> axes, std::vector<std::pair<Name, bool>> buttons = {}) {
+        script.Add({world.time().frameCount, std::move(axes), std::move(buttons), {}, {}});
+        world.input().SetScript(&script);
+    }
+    Vec3 Pos() const { return soldier->transform().position(); }
+
+    World world;
+    ScriptedInput script;
+    PrGameSetup* setup = nullptr;
+    PrTopDownCharController* soldier = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Arena, SoldierStandsOnTheFloorAtItsSpawnPoint) {
+    EXPECT_TRUE(soldier->m_IsGrounded);
+    EXPECT_NEAR(Pos().y, 0, 0.05f);
+    EXPECT_NEAR(math::Distance(Pos(), Vec3(0, 0, -10)), 0, 0.1f);
+    EXPECT_EQ(soldier->playerNmb, 1);
+    for (const LogLine& l : Log::Lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+    for (const LogLine& l : Log::Lines()) EXPECT_NE(l.level, LogLevel::Warning) << l.text;
+    EXPECT_FALSE(Log::Contains(
+        "Warning: no main camera found. Third person character needs a Camera tagged \"MainCamera\", for "
+        "camera-relative controls."));
+}
+
+TEST_F(Arena, HalfKeyboardAxisRunsAtFullSpeedHalfStickAtHalf) {
+    struct Case {
+        bool joystick;
+        float metres;  // in one second at the soldier's run speed of 4.5
+    } cases[] = {{false, 4.5f}, {true, 2.25f}};
+    for (const Case& c : cases) {
+        SetUp();
+        soldier->JoystickEnabled = c.joystick;
+        Hold({{Name("Vertical"), 0.5f}});
+        world.RunFrames(10);
+        const float z0 = Pos().z;
+        world.RunFrames(60);
+        EXPECT_NEAR(Pos().z - z0, c.metres, 0.1f) << c.joystick;
+        EXPECT_NEAR(Pos().x, 0, 0.05f);
+    }
+}
+
+TEST_F(Arena, CrouchedUnderTheLowCeilingTheSoldierStaysCrouched) {
+    soldier->transform().SetPosition({-12, 0, 0});
+    world.RunFrames(5);
+    Hold({{Name("Vertical"), 1}}, {{Name("Crouch"), true}});
+    world.RunFrames(90);  // walks in under the slab (from z = 1), crouched
+    ASSERT_GT(Pos().z, 2.5f);
+    ASSERT_TRUE(soldier->m_Crouching);
+    Hold({{Name("Vertical"), 0}}, {{Name("Crouch"), false}});
+    world.RunFrames(10);
+    EXPECT_TRUE(soldier->m_Crouching);
+    Hold({{Name("Vertical"), 1}});
+    world.RunFrames(90);  // out the other side
+    EXPECT_GT(Pos().z, 8.0f);
+    EXPECT_FALSE(soldier->m_Crouching);
+}
+
+}  // namespace rescate::test
+
+namespace rescate::test {
+
+TEST(DuelArena, TwoSoldiersWithTheirOwnScreenHalves) {
+    World world;
+    ASSERT_TRUE(world.scenes().LoadSceneNow("DuelArena")) << world.scenes().lastError();
+    world.RunFrames(10);
+    auto* setup = world.Find("Game")->GetComponent<PrGameSetup>();
+    ASSERT_NE(setup, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        PrTopDownCharController* c = setup->ControllerOf(i);
+        ASSERT_NE(c, nullptr) << i;
+        EXPECT_EQ(c->playerNmb, i + 1);
+        EXPECT_TRUE(c->JoystickEnabled);
+        EXPECT_TRUE(c->CamScript->gameObject().activeInHierarchy());
+        EXPECT_EQ(c->playerCtrlMap[0], i == 0 ? "Horizontal" : "Horizontal2");
+    }
+    EXPECT_EQ(setup->ControllerOf(2), nullptr);
+}
+
+}  // namespace rescate::test
