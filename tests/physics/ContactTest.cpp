@@ -103,6 +103,26 @@ TEST_F(Contacts, KinematicBodyCarriesItsChildTriggerAndTellsTheBodyObject) {
     EXPECT_EQ(ContactProbe::Count("Sensor.Enter(Visitor)"), 0);
 }
 
+TEST_F(Contacts, FallingBodyPassesThroughATriggerAndOnlyHitsTheFloor) {
+    Box("Floor", {0, -0.5f, 0}, {10, 1, 10})->AddComponent<ContactProbe>();
+    GameObject* ball = Ball("Ball", {0, 0, 0}, 0.25f);
+    ball->transform().SetPosition({0, 3, 0});  // drops through the zone below
+    Box("Mist", {0, 1.5f, 0}, {2, 0.5f, 2}, 0, true)->AddComponent<ContactProbe>();
+    Steps(60);
+    EXPECT_EQ(ContactProbe::Count("Mist.Enter(Ball)"), 1);
+    EXPECT_EQ(ContactProbe::Count("Mist.Exit(Ball)"), 1);
+    EXPECT_GE(ContactProbe::Count("Mist.Stay(Ball)"), 1);
+    EXPECT_EQ(ContactProbe::Count("Floor.Collision(Ball)"), 1);
+    EXPECT_EQ(ContactProbe::Count("Floor.Enter(Ball)"), 0);
+    // Moved under a new parent body, a collider rides with that body.
+    GameObject* cart = Ball("Cart", {5, 3, 5}, 0.25f);
+    GameObject* lid = Box("Lid", {5, 3.5f, 5}, {0.2f, 0.2f, 0.2f});
+    Steps(1);
+    lid->transform().SetParent(&cart->transform());
+    Steps(60);
+    EXPECT_LT(lid->transform().position().y, 1.0f);
+}
+
 TEST_F(Contacts, FallingBallReportsCollisionWithPointAndNormal) {
     GameObject* floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
     floor->AddComponent<ContactProbe>();

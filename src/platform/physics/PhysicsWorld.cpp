@@ -170,8 +170,11 @@ btCollisionWorld& PhysicsWorld::bulletWorld() { return *impl_->dynamics; }
 // Registration
 
 int PhysicsWorld::Impl::HomeBodyOf(const Collider& c) const {
+    // Registered bodies count even when already destroyed: they stay until their OnDisable.
+    const ClassInfo& want = Rigidbody::StaticClass();
     for (const Transform* t = &c.transform(); t; t = t->parent())
-        if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->slot_ >= 0) return rb->slot_;
+        for (Behaviour* b : t->gameObject().behaviours())
+            if (b->classInfo().IsA(want) && static_cast<Rigidbody*>(b)->slot_ >= 0) return static_cast<Rigidbody*>(b)->slot_;
     return -1;
 }
 
@@ -467,7 +470,8 @@ void PhysicsWorld::Impl::SyncProxy(int i) {
     Transform& t = c.transform();
     int layer = c.gameObject().layer();
     Vec3 scale = t.lossyScale();
-    if (math::SqrMagnitude(scale - p.scale) > 1e-10f) {
+    // A new scale needs a new shape; a new parent may mean another body carries it.
+    if (math::SqrMagnitude(scale - p.scale) > 1e-10f || ((p.object || p.child >= 0) && HomeBodyOf(c) != p.body)) {
         Unplace(i);
         Place(i);
         return;
