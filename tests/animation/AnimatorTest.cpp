@@ -91,6 +91,28 @@ TEST_F(AnimatorTest, EventsFireInTheFrameTheStateIsLeft) {
     EXPECT_EQ(recorder->count("EndRoll"), 1);
 }
 
+TEST_F(AnimatorTest, EventAtTheEndOfAClipFiresOnceAsTheStateExits) {
+    // An event exactly at the exit time, whatever the frame rate.
+    const char* json = R"({"parameters": {"Go": "trigger"}, "layers": [{"name": "Base", "default": "Idle", "states": {
+        "Idle": {"transitions": [{"to": "Act", "when": "Go"}]},
+        "Act": {"length": 0.7, "events": [{"time": 0.7, "call": "EndRoll"}],
+                "transitions": [{"to": "Idle", "exitTime": 1}]}}}]})";
+    for (float frame : {1.0f / 60, 1.0f / 30, 0.07f, 1.0f / 144, 0.35f, 0.9f}) {
+        World w;
+        w.time().maximumDeltaTime = 2;
+        GameObject* go = w.CreateObject("A");
+        auto* rec = go->AddComponent<EventRecorder>();
+        auto* a = go->AddComponent<Animator>();
+        a->controller = MakeController(w, json);
+        for (int round = 0; round < 3; ++round) {
+            a->SetTrigger("Go");
+            for (float t = 0; t < 1.0f; t += frame) w.Step(frame);
+        }
+        EXPECT_EQ(rec->count("EndRoll"), 3) << "frame " << frame;
+        EXPECT_TRUE(a->IsInState(0, "Idle"));
+    }
+}
+
 TEST_F(AnimatorTest, EventAtStateStartFiresOnEntry) {
     UseTestCharacter();
     world.Step(kFrame);

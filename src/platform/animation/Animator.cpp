@@ -328,11 +328,13 @@ void Animator::Begin(LayerRun& r, const AnimTransition& t) {
     r.duration = t.duration;
 }
 
-void Animator::AdvanceState(int layer, int state, double& time, bool& fresh, double dt, float blendWeight) {
+void Animator::AdvanceState(int layer, int state, double& time, bool& fresh, double dt, float blendWeight,
+                            double endAt) {
     const AnimState& s = bound_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(state)];
     const AnimClip& clip = bound_->clips[static_cast<size_t>(s.clip)];
     double t0 = time;
-    double t1 = t0 + dt * StateSpeed(s);
+    // An exit lands exactly on its time, so an event sitting there is not lost to rounding.
+    double t1 = endAt >= 0 ? endAt : t0 + dt * StateSpeed(s);
     scratchEvents_.clear();
     clip.EventsPassed(t0, t1, fresh, scratchEvents_);
     for (int e : scratchEvents_) pending_.push_back({&clip.events[static_cast<size_t>(e)]});
@@ -381,6 +383,7 @@ void Animator::StepLayer(int layer, double dt) {
         const double speedNow = StateSpeed(s);
         const AnimTransition* later = nullptr;
         double wait = kInf;
+        double exitAt = -1;
         if (!now)
             for (const AnimTransition& t : s.transitions) {
                 if (!ConditionsHold(t)) continue;
@@ -402,16 +405,18 @@ void Animator::StepLayer(int layer, double dt) {
                 if (w < wait) {
                     wait = w;
                     later = &t;
+                    exitAt = at;
                 }
             }
         if (now) {
             Begin(r, *now);
             continue;
         }
-        double step = std::min(remaining, wait);
-        AdvanceState(layer, r.current, r.time, r.fresh, step, 1);
+        const bool exits = later && wait <= remaining;
+        double step = exits ? wait : remaining;
+        AdvanceState(layer, r.current, r.time, r.fresh, step, 1, exits ? exitAt : -1);
         remaining -= step;
-        if (later && wait <= step + 1e-12 && remaining >= 0) {
+        if (exits) {
             Begin(r, *later);
             if (remaining > 0) continue;
         }

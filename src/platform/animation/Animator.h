@@ -124,7 +124,8 @@ private:
     bool ConditionsHold(const AnimTransition& t) const;
     void Begin(LayerRun& r, const AnimTransition& t);
     void StepLayer(int layer, double dt);
-    void AdvanceState(int layer, int state, double& time, bool& fresh, double dt, float blendWeight);
+    void AdvanceState(int layer, int state, double& time, bool& fresh, double dt, float blendWeight,
+                      double endAt = -1);
     void WritePose();
     void ApplyRootMotion(float dt);
     void RunIK();
