@@ -2,7 +2,9 @@
 
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+#include "platform/core/AssetDatabase.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 
 namespace rescate {
 
@@ -110,6 +112,12 @@ Vec3 PrTopDownCamera::CalculateRandomShake(float shakeFac, bool isExplosion) {
     return randomShakePos * fade;
 }
 
-void PrTopDownCamera::SetBloodVisible(bool) {}
+void PrTopDownCamera::SetBloodVisible(bool visible) {
+    Camera* cam = gameObject().GetComponentInChildren<Camera>(true);
+    const int layer = world().assets().LayerFromName("Blood");
+    if (!cam || layer < 0) return;
+    const int bit = 1 << layer;
+    cam->cullingMask = visible ? (cam->cullingMask | bit) : (cam->cullingMask & ~bit);
+}
 
 }  // namespace rescate

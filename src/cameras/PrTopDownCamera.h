@@ -41,11 +41,10 @@ public:
     Vec3 CalculateRandomShake(float shakeFac, bool isExplosion);
 
 private:
-    Ref<GameObject> carrier_;  // the character the rig came with; the rig goes when it goes
-
-protected:
     // The culling mask bit of the "Blood" layer on the rig's first camera.
-    virtual void SetBloodVisible(bool visible);
+    void SetBloodVisible(bool visible);
+
+    Ref<GameObject> carrier_;  // the character the rig came with; the rig goes when it goes
 };
 
 }  // namespace rescate

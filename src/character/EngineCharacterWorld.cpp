@@ -6,24 +6,12 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Joystick.h"
-#include "weapons/TagsAndMessages.h"
 
 namespace rescate {
-namespace {
-GameObject* FindTagged(GameObject& go, Name tag) {
-    if (go.CompareTag(tag)) return &go;
-    for (Transform* c : go.transform().children())
-        if (GameObject* f = FindTagged(c->gameObject(), tag)) return f;
-    return nullptr;
-}
-GameObject* FindNamed(GameObject& go, std::string_view name) {
-    if (go.name() == name) return &go;
-    for (Transform* c : go.transform().children())
-        if (GameObject* f = FindNamed(c->gameObject(), name)) return f;
-    return nullptr;
-}
-}  // namespace
 
 EngineCharacterWorld::EngineCharacterWorld(PrTopDownCharController& owner) : owner_(owner) {}
 
@@ -124,20 +112,34 @@ Vec3 EngineCharacterWorld::rootMotionDelta() const {
     return a && rootMotion_ ? a->deltaPosition() : Vec3(0);
 }
 
-bool EngineCharacterWorld::mainCameraExists() const { return owner_.world().FindWithTag(tags::MainCamera) != nullptr; }
+bool EngineCharacterWorld::mainCameraExists() const { return Camera::Main(owner_.world()) != nullptr; }
 
 GameObject* EngineCharacterWorld::CameraUnder(GameObject& rig) const {
-    if (GameObject* tagged = FindTagged(rig, tags::MainCamera)) return tagged;
-    return FindNamed(rig, "Camera");
+    if (Camera* c = rig.GetComponentInChildren<Camera>(true)) return &c->gameObject();
+    return nullptr;
 }
 
-bool EngineCharacterWorld::PointerRay(Vec3&, Vec3&) const { return false; }
+bool EngineCharacterWorld::PointerRay(Vec3& origin, Vec3& direction) const {
+    World& w = owner_.world();
+    Camera* cam = Camera::Main(w);
+    if (!cam) return false;
+    const Input& in = w.input();
+    // On a phone the finger is the pointer.
+    const Vec2 p = in.touches().empty() ? in.mousePosition() : in.touches().front().position;
+    const Ray r = cam->ScreenPointToRay(Vec3(p, 0));
+    origin = r.origin;
+    direction = r.direction;
+    return true;
+}
 Vec2 EngineCharacterWorld::StickValue(const Ref<Behaviour>& stick) const {
     Behaviour* b = stick.get();
     auto* j = b ? dynamic_cast<ui::Joystick*>(b) : nullptr;
     return j ? j->Direction() : Vec2(0);
 }
 bool EngineCharacterWorld::StickPresent(const Ref<Behaviour>& stick) const { return stick.alive(); }
-void EngineCharacterWorld::SetMaterialColor(const Ref<Behaviour>&, Name, const Color&) {}
+void EngineCharacterWorld::SetMaterialColor(const Ref<Behaviour>& renderer, Name property, const Color& c) {
+    Behaviour* b = renderer.get();
+    if (auto* r = b ? dynamic_cast<Renderer*>(b) : nullptr) r->material().SetColor(property, c);
+}
 
 }  // namespace rescate

@@ -9,6 +9,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "weapons/TagsAndMessages.h"
 
 RESCATE_ENUM_NAMES(rescate::GameMode, "SinglePlayer", "Coop", "DeathMatch", "TeamDeathMatch", "TowerDefense",
@@ -230,7 +231,9 @@ std::optional<Vec4> PrGameSetup::SplitViewport(int players, int index) {
     return std::nullopt;
 }
 
-void PrGameSetup::ApplyViewport(GameObject&, const Vec4&) {}
+void PrGameSetup::ApplyViewport(GameObject& cameraRig, const Vec4& rect) {
+    if (Camera* cam = cameraRig.GetComponentInChildren<Camera>(true)) cam->rect = rect;
+}
 
 void PrGameSetup::SpawnPlayer(int playerNumber, bool randomPos) {
     if (playerNumber < 0 || playerNumber >= kMaxPlayers || !InGame(playerNumber)) return;

@@ -120,11 +120,9 @@ public:
     CharacterInventoryLink* InventoryOf(int playerIndex) const;
     PrTopDownCharController* ControllerOf(int playerIndex) const;
 
-protected:
-    // Sets the viewport of the camera on or below `cameraRig` (rendering side).
-    virtual void ApplyViewport(GameObject& cameraRig, const Vec4& rect);
-
 private:
+    // Sets the viewport of the camera on or below `cameraRig`.
+    void ApplyViewport(GameObject& cameraRig, const Vec4& rect);
     bool InGame(int playerIndex) const;
     bool IsDead(int playerIndex) const;
     Vec3 SpawnPosition(int index) const;

@@ -4,6 +4,8 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/render/Camera.h"
+#include "platform/core/AssetDatabase.h"
 
 namespace rescate::test {
 namespace {
@@ -16,6 +18,7 @@ protected:
         target = world.CreateObject("Hero");
         cam = rig->AddComponent<PrTopDownCamera>();
         cam->CameraOffset = offset;
+        lens = world.CreateObject("Camera", offset)->AddComponent<Camera>();
     }
     Vec3 RigPos() const { return cam->transform().position(); }
 
@@ -23,6 +26,7 @@ protected:
     PrTopDownCamera* cam = nullptr;
     GameObject* offset = nullptr;
     GameObject* target = nullptr;
+    Camera* lens = nullptr;
 };
 
 }  // namespace
@@ -72,10 +76,14 @@ TEST_F(TopDownCamera, BloodKeyToggles) {
     script.Add({1, {}, {}, {{Key::B, false}}, {}});
     script.Add({2, {}, {}, {{Key::B, true}}, {}});
     world.input().SetScript(&script);
+    const int blood = 1 << world.assets().LayerFromName("Blood");
     world.RunFrames(1);
     EXPECT_FALSE(cam->showBlood);
+    EXPECT_EQ(lens->cullingMask & blood, 0);
+    EXPECT_EQ(lens->cullingMask | blood, -1);  // only that layer
     world.RunFrames(2);
     EXPECT_TRUE(cam->showBlood);
+    EXPECT_EQ(lens->cullingMask, -1);
 }
 
 }  // namespace rescate::test

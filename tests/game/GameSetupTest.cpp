@@ -13,6 +13,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/render/Camera.h"
 #include "support/TempAssets.h"
 #include "support/TestInventory.h"
 
@@ -39,7 +40,7 @@ const char* kHero = R"({
   "children": [
     {"name": "Damage"},
     {"name": "CamRig", "behaviours": [{"type": "PrTopDownCamera"}],
-     "children": [{"name": "Offset", "children": [{"name": "Camera", "tag": "MainCamera"}]}]}]
+     "children": [{"name": "Offset", "children": [{"name": "Camera", "tag": "MainCamera", "behaviours": [{"type": "Camera"}]}]}]}]
 })";
 
 struct Level {
@@ -154,6 +155,8 @@ TEST_F(GameSetup, SpawnsEachPlayerUnderTheControllerWithNumberAndScreenLayout) {
         EXPECT_EQ(Inv(i)->splitPlayers, 3);
         EXPECT_EQ(Inv(i)->colorMode, 2);
         EXPECT_TRUE(c->transform().Find("CamRig")->gameObject().activeSelf());
+        auto* cam = c->transform().Find("CamRig/Offset/Camera")->gameObject().GetComponent<Camera>();
+        EXPECT_EQ(cam->rect, *PrGameSetup::SplitViewport(3, i));
     }
     EXPECT_EQ(Character(3), nullptr);
 }
