@@ -187,3 +187,40 @@ TEST_F(Bodies, CharacterJointHoldsTheBonesTogether) {
 
 }  // namespace
 }  // namespace rescate::test
+
+namespace rescate::test {
+namespace {
+
+// The forearm twisted hard each way stops near its low and high twist limits.
+TEST(JointLimits, TwistStopsAtTheLowAndHighLimits) {
+    for (float spin : {-1.0f, 1.0f}) {
+        World world;
+        PhysicsWorld::Of(world).SetGravity({0, 0, 0});
+        GameObject* upper = world.CreateObject("UpperArm");
+        upper->AddComponent<SphereCollider>()->SetRadius(0.1f);
+        upper->AddComponent<Rigidbody>()->SetKinematic(true);
+        GameObject* lower = world.CreateObject("LowerArm");
+        lower->transform().SetPosition({0, -0.5f, 0});
+        lower->AddComponent<SphereCollider>()->SetRadius(0.1f);
+        auto* rb = lower->AddComponent<Rigidbody>();
+        auto* joint = lower->AddComponent<CharacterJoint>();
+        joint->connectedBody = upper->GetComponent<Rigidbody>();
+        joint->anchor = {0, 0.5f, 0};
+        joint->axis = {0, 1, 0};
+        joint->swingAxis = {1, 0, 0};
+        joint->lowTwistLimit = -20;
+        joint->highTwistLimit = 70;
+        float extreme = 0;
+        for (int i = 0; i < 100; ++i) {
+            rb->AddTorque({0, spin, 0});  // a steady twist, as a limb thrown round
+            world.Step(0.02f);
+            float twist = math::SignedAngle(math::Forward, lower->transform().forward(), math::Up);
+            extreme = spin > 0 ? std::max(extreme, twist) : std::min(extreme, twist);
+        }
+        float limit = spin > 0 ? 70.0f : -20.0f;
+        EXPECT_NEAR(extreme, limit, 8.0f) << "spin " << spin;
+    }
+}
+
+}  // namespace
+}  // namespace rescate::test

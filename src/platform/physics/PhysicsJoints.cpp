@@ -63,19 +63,24 @@ void PhysicsWorld::Impl::BuildJoints() {
         Transform& t = cj.transform();
         btTransform world(JointBasis(t.TransformDirection(cj.axis), t.TransformDirection(cj.swingAxis)),
                           Bt(t.TransformPoint(cj.anchor)));
+        // Bullet's twist range is symmetric: centre it between the low and high limits by
+        // turning the connected side's frame about the twist axis.
+        float mid = (cj.lowTwistLimit + cj.highTwistLimit) * 0.5f * math::kDeg2Rad;
+        btTransform worldB = world * btTransform(btQuaternion(btVector3(1, 0, 0), mid));
         Body& A = bodies[static_cast<size_t>(ra->slot())];
         btTransform frameA = A.body->getWorldTransform().inverse() * world;
         if (rb) {
             Body& B = bodies[static_cast<size_t>(rb->slot())];
-            btTransform frameB = B.body->getWorldTransform().inverse() * world;
+            btTransform frameB = B.body->getWorldTransform().inverse() * worldB;
             j.constraint = std::make_unique<btConeTwistConstraint>(*A.body, *B.body, frameA, frameB);
             j.bodyB = rb->slot();
         } else {
+            frameA = A.body->getWorldTransform().inverse() * worldB;
             j.constraint = std::make_unique<btConeTwistConstraint>(*A.body, frameA);
             j.bodyB = -1;
         }
         j.bodyA = ra->slot();
-        float twist = std::max(std::fabs(cj.lowTwistLimit), std::fabs(cj.highTwistLimit));
+        float twist = (cj.highTwistLimit - cj.lowTwistLimit) * 0.5f;
         // Bullet's first swing span turns about the frame's z, the second about its y.
         j.constraint->setLimit(cj.swing2Limit * math::kDeg2Rad, cj.swing1Limit * math::kDeg2Rad, twist * math::kDeg2Rad);
         dynamics->addConstraint(j.constraint.get(), true);
