@@ -143,7 +143,9 @@ void SceneRenderer::Render(int width, int height) {
     order_.clear();
     for (Camera* c : rs.cameras())
         if (c->isActiveAndEnabled()) order_.push_back(c);
-    std::stable_sort(order_.begin(), order_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Equal depths keep the order cameras were enabled in. (std::stable_sort would allocate.)
+    for (size_t i = 1; i < order_.size(); ++i)
+        for (size_t j = i; j > 0 && order_[j]->depth < order_[j - 1]->depth; --j) std::swap(order_[j], order_[j - 1]);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     if (order_.empty()) {
@@ -235,7 +237,8 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
             for (size_t s = 0; s < mesh->subMeshes.size(); ++s) {
                 const Material& mat = r->materials[std::min(s, r->materials.size() - 1)];
                 const auto& sub = mesh->subMeshes[s];
-                DrawItem item{&mat, &g, &model, 0, sub.firstIndex, sub.indexCount, 0};
+                DrawItem item{&mat, &g, &model, 0, sub.firstIndex, sub.indexCount, 0,
+                              static_cast<uint32_t>(blended_.size())};
                 if (BlendOf(mat.shader()) == Blend::Opaque) {
                     Draw(item);
                 } else {
@@ -250,7 +253,8 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
             auto count = static_cast<uint32_t>(dyn_.indices.size()) - first;
             if (count == 0) continue;
             GLuint tex = r->kind() == RenderKind::Text ? FontTexture() : 0;
-            blended_.push_back({&r->material(0), nullptr, nullptr, tex, first, count, math::SqrMagnitude(sortPoint - eye)});
+            blended_.push_back({&r->material(0), nullptr, nullptr, tex, first, count, math::SqrMagnitude(sortPoint - eye),
+                                static_cast<uint32_t>(blended_.size())});
         }
     }
     if (!dyn_.indices.empty()) {
@@ -269,8 +273,9 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
         }
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), dyn_.indices.data());
     }
-    std::stable_sort(blended_.begin(), blended_.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    std::sort(blended_.begin(), blended_.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.distance != b.distance ? a.distance > b.distance : a.sequence < b.sequence;
+    });
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     for (const DrawItem& item : blended_) {

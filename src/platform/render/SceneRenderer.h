@@ -45,6 +45,7 @@ private:
         GLuint texture;       // 0: the material's own
         uint32_t firstIndex, indexCount;
         float distance;
+        uint32_t sequence;  // keeps equal distances in submission order
     };
     const GpuMesh& Upload(const Mesh& mesh);
     void DrawCamera(Camera& cam, int width, int height);
