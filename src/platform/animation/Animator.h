@@ -71,8 +71,9 @@ public:
     float GetIKPositionWeight(IKGoal goal) const;
     float GetIKRotationWeight(IKGoal goal) const;
     void SetLookAtPosition(const Vec3& worldPosition);
-    // weight: overall [0..1]; body/head/eyes: how much the chest, head and eyes turn; clamp:
-    // 0 turns freely, 1 not at all (0.5 allows up to 90 degrees).
+    // weight: overall [0..1]; body/head: how much the chest (Spine_03) and the Head turn;
+    // eyes is accepted for familiarity (the rigs have no eye bones); clamp: 0 turns freely,
+    // 1 not at all (0.5 allows up to 90 degrees).
     void SetLookAtWeight(float weight, float body = 0, float head = 1, float eyes = 0, float clamp = 0.5f);
 
     // A bone found by name below this object (Root, Hips, Spine_01..03, Neck, Head, LeftArm,

@@ -77,6 +77,7 @@ public:
 
     // Replaces the definition with `doc` (the whole file). Bad data throws one LoadError that
     // names this controller's path, the layer and state, the field and what was expected.
+    // Call it before any Animator plays the controller (the asset loader does).
     void Load(const nlohmann::json& doc);
 
     int FindParameter(Name n) const;
