@@ -84,6 +84,44 @@ TEST_F(Arena, CrouchedUnderTheLowCeilingTheSoldierStaysCrouched) {
     EXPECT_FALSE(soldier->m_Crouching);
 }
 
+TEST_F(Arena, RollButtonJumpsAndTheClipEventsEndIt) {
+    Hold({}, {{Name("Roll"), true}});
+    world.RunFrames(3);
+    Hold({}, {{Name("Roll"), false}});
+    EXPECT_TRUE(soldier->Rolling);
+    EXPECT_FALSE(soldier->b_canJump);  // the jump clip's first event
+    float top = 0;
+    for (int i = 0; i < 30; ++i) {
+        world.RunFrames(1);
+        top = std::max(top, Pos().y);
+    }
+    EXPECT_GT(top, 0.5f);
+    world.RunFrames(60);
+    EXPECT_FALSE(soldier->Rolling);  // EndRoll on landing
+    EXPECT_TRUE(soldier->b_canJump);
+    EXPECT_TRUE(soldier->b_CanRotate);
+    EXPECT_TRUE(soldier->m_IsGrounded);
+    EXPECT_NEAR(Pos().y, 0, 0.05f);
+}
+
+TEST_F(Arena, SpawnPointsZonesAndTheEndZoneSeeTheSoldier) {
+    EXPECT_TRUE(setup->spawnPointFull[0]);
+    EXPECT_FALSE(setup->spawnPointFull[1]);
+    // Into the environment zone: the follow camera pulls back.
+    soldier->transform().SetPosition({12, 0, 9});
+    Hold({{Name("Vertical"), 1}});
+    world.RunFrames(45);
+    EXPECT_FLOAT_EQ(soldier->CamScript->TargetHeight, 24);
+    EXPECT_FALSE(setup->spawnPointFull[0]);
+    // On into the end zone: no objectives in this level, so the level is complete.
+    Hold({{Name("Vertical"), 0}});
+    soldier->transform().SetPosition({15, 0, 15});
+    world.RunFrames(5);
+    EXPECT_TRUE(Log::Contains("entering End Zone"));
+    EXPECT_TRUE(Log::Contains("player is here 1"));
+    EXPECT_EQ(setup->stage, PrGameSetup::GameStage::levelComplete);
+}
+
 }  // namespace rescate::test
 
 namespace rescate::test {
