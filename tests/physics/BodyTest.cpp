@@ -224,3 +224,97 @@ TEST(JointLimits, TwistStopsAtTheLowAndHighLimits) {
 
 }  // namespace
 }  // namespace rescate::test
+
+namespace rescate::test {
+namespace {
+
+// The ragdoll's life: frozen bones while alive, released at death, frozen again later.
+TEST_F(Bodies, RagdollBonesFreezeReleaseAndFreezeAgain) {
+    physics().SetGravity({0, -9.81f, 0});
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* hero = world.CreateObject("Hero");
+    hero->transform().SetPosition({0, 0, 0});
+    auto* capsule = hero->AddComponent<CapsuleCollider>();
+    capsule->SetCenter({0, 1, 0});
+    auto* heroBody = hero->AddComponent<Rigidbody>();
+    heroBody->SetFreezeRotation(true);
+    std::vector<GameObject*> bones;
+    GameObject* parent = hero;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* bone = world.CreateObject("Bone" + std::to_string(i), parent);
+        bone->transform().SetLocalPosition(i == 0 ? Vec3(0, 1.5f, 0) : Vec3(0, -0.4f, 0));
+        auto* c = bone->AddComponent<CapsuleCollider>();
+        c->SetRadius(0.1f);
+        c->SetHeight(0.4f);
+        c->SetCenter({0, -0.2f, 0});
+        bone->AddComponent<Rigidbody>();
+        if (i > 0) {
+            auto* j = bone->AddComponent<CharacterJoint>();
+            j->connectedBody = parent->GetComponent<Rigidbody>();
+            j->axis = {0, 1, 0};
+        }
+        bones.push_back(bone);
+        parent = bone;
+    }
+    auto freeze = [&](bool frozen) {
+        for (GameObject* b : bones) {
+            b->GetComponent<Collider>()->SetEnabled(!frozen);
+            b->GetComponent<Rigidbody>()->SetKinematic(frozen);
+            if (auto* j = b->GetComponent<CharacterJoint>()) j->SetEnableProjection(true);
+        }
+    };
+    freeze(true);
+    Steps(20);
+    // Alive: the bones ride with the character, which stands on the floor.
+    EXPECT_NEAR(bones[0]->transform().position().y, 1.5f, 0.05f);
+    hero->transform().SetPosition({2, 0, 0});
+    Steps(2);
+    EXPECT_NEAR(bones[2]->transform().position().x, 2, 1e-3);
+    // Death: the body becomes a corpse and the bones fall, still in one piece.
+    heroBody->SetKinematic(true);
+    capsule->SetEnabled(false);
+    freeze(false);
+    bones[0]->GetComponent<Rigidbody>()->AddForce({0, 0, 3}, ForceMode::VelocityChange);
+    Steps(150);
+    for (GameObject* b : bones) EXPECT_LT(b->transform().position().y, 0.6f) << b->name();
+    for (int i = 1; i < 3; ++i) {
+        float gap = math::Distance(bones[size_t(i)]->transform().position(), bones[size_t(i - 1)]->transform().TransformPoint({0, -0.4f, 0}));
+        EXPECT_LT(gap, 0.1f) << i;
+    }
+    // Frozen again: nothing moves it any more.
+    freeze(true);
+    Vec3 where = bones[2]->transform().position();
+    bones[2]->GetComponent<Rigidbody>()->AddForce({0, 50, 0}, ForceMode::VelocityChange);
+    Steps(20);
+    EXPECT_LT(math::Distance(bones[2]->transform().position(), where), 1e-4f);
+}
+
+}  // namespace
+}  // namespace rescate::test
+
+namespace rescate::test {
+namespace {
+
+TEST_F(Bodies, NonFiniteInputsAreIgnored) {
+    const float nan = std::nanf("");
+    GameObject* b = Ball("B", {0, 0, 0}, 0.5f);
+    auto* rb = b->GetComponent<Rigidbody>();
+    rb->SetVelocity({nan, 0, 0});
+    rb->AddForce({0, nan, 0}, ForceMode::Impulse);
+    rb->AddExplosionForce(nan, {0, -1, 0}, 5);
+    rb->AddTorque({INFINITY, 0, 0});
+    Steps(3);
+    EXPECT_EQ(b->transform().position(), Vec3(0));
+    EXPECT_EQ(rb->velocity(), Vec3(0));
+    std::vector<Collider*> found;
+    RaycastHit hit;
+    EXPECT_FALSE(physics().Raycast({nan, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_FALSE(physics().Raycast({0, 0, -5}, {0, nan, 1}, hit));
+    EXPECT_FALSE(physics().SphereCast({0, 0, -5}, 0.1f, {0, 0, nan}, hit));
+    EXPECT_EQ(physics().OverlapSphere({0, 0, 0}, nan, found), 0);
+    EXPECT_EQ(physics().OverlapBox({nan, 0, 0}, {1, 1, 1}, math::Identity, found), 0);
+    EXPECT_TRUE(physics().Raycast({0, 0, -5}, {0, 0, 1}, hit));  // and the world still works
+}
+
+}  // namespace
+}  // namespace rescate::test

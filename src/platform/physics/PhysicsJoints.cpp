@@ -13,8 +13,11 @@ using namespace physics_detail;
 namespace {
 // A frame whose x is the twist axis and y the swing axis, both in world space.
 btMatrix3x3 JointBasis(const Vec3& twist, const Vec3& swing) {
-    Vec3 x = glm::normalize(twist);
-    Vec3 z = glm::normalize(glm::cross(x, swing));
+    Vec3 x = glm::length(twist) > 1e-6f ? glm::normalize(twist) : math::Right;
+    Vec3 z = glm::cross(x, swing);
+    // A swing axis along the twist axis (set from code) would leave no frame: pick another.
+    if (glm::length(z) < 1e-6f) z = glm::cross(x, std::fabs(x.y) < 0.9f ? math::Up : math::Right);
+    z = glm::normalize(z);
     Vec3 y = glm::cross(z, x);
     return btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
 }

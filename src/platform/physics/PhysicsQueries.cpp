@@ -137,7 +137,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
                            unsigned layerMask, QueryTriggers triggers) {
     Impl& m = *impl_;
     float len = glm::length(direction);
-    if (!(len > 1e-12f) || !(maxDistance > 0)) return false;
+    if (!(len > 1e-12f) || !(maxDistance > 0) || !Finite(origin) || !Finite(direction)) return false;
     m.SyncIfNeeded();
     float dist = std::min(maxDistance, kLongestRay);
     btVector3 from = Bt(origin), to = Bt(origin + direction * (dist / len));
@@ -162,7 +162,7 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, std::vec
     Impl& m = *impl_;
     hits.clear();
     float len = glm::length(direction);
-    if (!(len > 1e-12f) || !(maxDistance > 0)) return 0;
+    if (!(len > 1e-12f) || !(maxDistance > 0) || !Finite(origin) || !Finite(direction)) return 0;
     m.SyncIfNeeded();
     float dist = std::min(maxDistance, kLongestRay);
     AllRay cb(m, layerMask, triggers, hits);
@@ -178,7 +178,8 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
                               float maxDistance, unsigned layerMask, QueryTriggers triggers) {
     Impl& m = *impl_;
     float len = glm::length(direction);
-    if (!(len > 1e-12f) || !(maxDistance > 0) || !(radius > 0)) return false;
+    if (!(len > 1e-12f) || !(maxDistance > 0) || !(radius > 0) || !Finite(origin) || !Finite(direction))
+        return false;
     m.SyncIfNeeded();
     float dist = std::min(maxDistance, kLongestRay);
     Vec3 dir = direction / len;
@@ -199,7 +200,7 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Co
                                 QueryTriggers triggers) {
     Impl& m = *impl_;
     out.clear();
-    if (!(radius > 0)) return 0;
+    if (!(radius > 0) || !std::isfinite(radius) || !Finite(center)) return 0;
     m.SyncIfNeeded();
     m.querySphere.setUnscaledRadius(radius);
     m.queryObject.setCollisionShape(&m.querySphere);
@@ -212,7 +213,7 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Co
 
 bool PhysicsWorld::CheckSphere(const Vec3& center, float radius, unsigned layerMask, QueryTriggers triggers) {
     Impl& m = *impl_;
-    if (!(radius > 0)) return false;
+    if (!(radius > 0) || !std::isfinite(radius) || !Finite(center)) return false;
     m.SyncIfNeeded();
     m.querySphere.setUnscaledRadius(radius);
     m.queryObject.setCollisionShape(&m.querySphere);
@@ -228,7 +229,7 @@ int PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, const 
     Impl& m = *impl_;
     out.clear();
     Vec3 h = glm::abs(halfExtents);
-    if (!(h.x > 0 && h.y > 0 && h.z > 0)) return 0;
+    if (!(h.x > 0 && h.y > 0 && h.z > 0) || !Finite(h) || !Finite(center)) return 0;
     m.SyncIfNeeded();
     m.queryBox.setLocalScaling(Bt(h));
     m.queryObject.setCollisionShape(&m.queryBox);

@@ -524,14 +524,29 @@ void PhysicsWorld::Impl::SyncAll() {
 void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
 
 void PhysicsWorld::Impl::WriteBack() {
+    written.clear();
     for (size_t i = 0; i < bodies.size(); ++i) {
         Body& b = bodies[i];
         if (!b.rb || !b.inWorld || !b.dynamic || !b.body->isActive()) continue;
         const btTransform& w = b.body->getWorldTransform();
         Quat q = Gl(w.getRotation());
         Vec3 pos = Gl(w.getOrigin()) - q * b.com;
-        Transform& t = b.rb->transform();
-        t.SetPositionAndRotation(pos, q);
+        if (!std::isfinite(pos.x + pos.y + pos.z + q.x + q.y + q.z + q.w)) {
+            // A blown-up body must not poison the scene: it stops where it last was.
+            Log::Error("physics: body '" + b.rb->gameObject().name() + "' blew up; reset to its last pose");
+            b.body->setWorldTransform(BodyPose(b));
+            b.body->setLinearVelocity(btVector3(0, 0, 0));
+            b.body->setAngularVelocity(btVector3(0, 0, 0));
+            continue;
+        }
+        b.rb->transform().SetPositionAndRotation(pos, q);
+        written.push_back(static_cast<int>(i));
+    }
+    // Read back after all are written: a body under another moving body (ragdoll bones) must
+    // not look moved by game code when its parent was written after it.
+    for (int i : written) {
+        Body& b = bodies[static_cast<size_t>(i)];
+        const Transform& t = b.rb->transform();
         b.lastPosition = t.position();
         b.lastRotation = t.rotation();
         for (int px : b.attached) SyncProxy(px);

@@ -2,6 +2,7 @@
 // Internals of PhysicsWorld shared by its source files; nothing outside physics/ includes it.
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,6 +23,7 @@ namespace physics_detail {
 enum ObjectKind : int { kProxyObject = 1, kBodyObject = 2 };
 inline constexpr int kMovingBit = 1 << 4;  // moves with a body: may pair with static colliders
 
+inline bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline btVector3 Bt(const Vec3& v) { return {v.x, v.y, v.z}; }
 inline Vec3 Gl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion Bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
@@ -141,6 +143,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::vector<physics_detail::ContactRec> contacts, nextContacts;
     std::vector<physics_detail::Event> events, pendingExits;
     std::vector<Ref<Behaviour>> receivers;
+    std::vector<int> written;  // bodies written back this step
 
     // Query scratch, reused so queries do not allocate.
     std::vector<uint32_t> proxyStamp;

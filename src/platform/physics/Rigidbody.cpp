@@ -108,6 +108,7 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(const Vec3& v) {
+    if (!Finite(v)) return;  // a NaN would spread through the whole scene
     velocity_ = v;
     if (btRigidBody* b = BulletBody(*this); b && Dynamic(*this)) {
         b->setLinearVelocity(Bt(v) * b->getLinearFactor());
@@ -121,6 +122,7 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(const Vec3& w) {
+    if (!Finite(w)) return;  // a NaN would spread through the whole scene
     angularVelocity_ = w;
     if (btRigidBody* b = BulletBody(*this); b && Dynamic(*this)) {
         b->setAngularVelocity(Bt(w) * b->getAngularFactor());
@@ -135,7 +137,7 @@ Vec3 Rigidbody::worldCenterOfMass() const {
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     btRigidBody* b = BulletBody(*this);
-    if (!b || !Dynamic(*this)) return;
+    if (!b || !Dynamic(*this) || !Finite(force)) return;
     btVector3 f = Bt(force);
     switch (mode) {
         case ForceMode::Force: b->applyCentralForce(f); break;
@@ -150,7 +152,7 @@ void Rigidbody::AddRelativeForce(const Vec3& force, ForceMode mode) { AddForce(t
 
 void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
     btRigidBody* b = BulletBody(*this);
-    if (!b || !Dynamic(*this)) return;
+    if (!b || !Dynamic(*this) || !Finite(torque)) return;
     btVector3 t = Bt(torque);
     switch (mode) {
         case ForceMode::Force: b->applyTorque(t); break;
@@ -165,7 +167,7 @@ void Rigidbody::AddRelativeTorque(const Vec3& torque, ForceMode mode) { AddTorqu
 
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode) {
     btRigidBody* b = BulletBody(*this);
-    if (!b || !Dynamic(*this)) return;
+    if (!b || !Dynamic(*this) || !Finite(force) || !Finite(position)) return;
     btVector3 f = Bt(force);
     btVector3 rel = Bt(position) - b->getWorldTransform().getOrigin();
     switch (mode) {
@@ -180,7 +182,7 @@ void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& position, Forc
 void Rigidbody::AddExplosionForce(float force, const Vec3& position, float radius, float upwardsModifier,
                                   ForceMode mode) {
     btRigidBody* b = BulletBody(*this);
-    if (!b || !Dynamic(*this)) return;
+    if (!b || !Dynamic(*this) || !std::isfinite(force) || !Finite(position)) return;
     Vec3 com = Gl(b->getWorldTransform().getOrigin());
     float dist = math::Distance(com, position);
     if (radius > 0 && dist >= radius) return;
