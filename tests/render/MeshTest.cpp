@@ -1,0 +1,93 @@
+// Built-in primitives and glTF models; a broken model file is refused, never read past.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/core/World.h"
+#include "platform/core/AssetDatabase.h"
+#include "platform/render/Mesh.h"
+#include "support/TempAssets.h"
+
+namespace rescate::test {
+namespace {
+
+std::string Base64(const std::vector<uint8_t>& in) {
+    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < in.size(); i += 3) {
+        uint32_t v = static_cast<uint32_t>(in[i]) << 16;
+        if (i + 1 < in.size()) v |= static_cast<uint32_t>(in[i + 1]) << 8;
+        if (i + 2 < in.size()) v |= in[i + 2];
+        out += t[(v >> 18) & 63];
+        out += t[(v >> 12) & 63];
+        out += i + 1 < in.size() ? t[(v >> 6) & 63] : '=';
+        out += i + 2 < in.size() ? t[v & 63] : '=';
+    }
+    return out;
+}
+
+// One triangle; `index2` is the third index, `indexCount` the indices the accessor claims.
+std::string Triangle(uint16_t index2, int indexCount) {
+    const float pos[9] = {0, 0, 1, 1, 0, 1, 0, 1, 1};
+    const uint16_t idx[4] = {0, 1, index2, 0};
+    std::vector<uint8_t> buf(44);
+    std::memcpy(buf.data(), pos, 36);
+    std::memcpy(buf.data() + 36, idx, 8);
+    return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+      "nodes": [{"mesh": 0, "translation": [0, 0, 2]}],
+      "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+      "buffers": [{"byteLength": 44, "uri": "data:application/octet-stream;base64,)" +
+           Base64(buf) + R"("}],
+      "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 8}],
+      "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 1], "max": [1, 1, 1]},
+                    {"bufferView": 1, "componentType": 5123, "count": )" +
+           std::to_string(indexCount) + R"(, "type": "SCALAR"}]})";
+}
+
+TEST(Mesh, PrimitivesHaveTheUsualSizes) {
+    struct Case {
+        const char* name;
+        Vec3 min, max;
+    } cases[] = {
+        {"box", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},  {"sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},     {"cylinder", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {"plane", {-5, 0, -5}, {5, 0, 5}},                    {"quad", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}},
+    };
+    for (auto& c : cases) {
+        std::string error;
+        const Mesh* m = Mesh::Get(c.name, nullptr, error);
+        ASSERT_NE(m, nullptr) << c.name << ": " << error;
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(m->boundsMin[a], c.min[a], 1e-3f) << c.name;
+            EXPECT_NEAR(m->boundsMax[a], c.max[a], 1e-3f) << c.name;
+        }
+        EXPECT_EQ(m->indices.size() % 3, 0u);
+        for (uint32_t i : m->indices) ASSERT_LT(i, m->vertices.size());
+        EXPECT_EQ(Mesh::Get(c.name, nullptr, error), m) << "built twice";
+    }
+}
+
+TEST(Mesh, GltfModelsLoadOnceInOurSpaceAndBrokenOnesAreRefused) {
+    TempAssets dir;
+    dir.Write("models/tri.gltf", Triangle(2, 3));
+    dir.Write("models/badindex.gltf", Triangle(7, 3));
+    dir.Write("models/overrun.gltf", Triangle(2, 40));
+    dir.Write("models/notjson.gltf", "{ nope");
+    World world({dir.root(), 1});
+    std::string error;
+    const Mesh* tri = Mesh::Get("models/tri.gltf", &world.assets(), error);
+    ASSERT_NE(tri, nullptr) << error;
+    ASSERT_EQ(tri->vertices.size(), 3u);
+    // The node's translation applies, and the file's +z (towards its viewer) becomes our -z.
+    EXPECT_NEAR(tri->vertices[0].position.z, -3, 1e-5f);
+    EXPECT_NEAR(tri->vertices[1].position.x, 1, 1e-5f);
+    EXPECT_EQ(Mesh::Get("models/tri.gltf", &world.assets(), error), tri);
+    for (const char* bad : {"models/badindex.gltf", "models/overrun.gltf", "models/notjson.gltf", "models/none.glb"}) {
+        error.clear();
+        EXPECT_EQ(Mesh::Get(bad, &world.assets(), error), nullptr) << bad;
+        EXPECT_NE(error.find(bad), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace rescate::test
