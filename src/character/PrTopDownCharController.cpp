@@ -199,7 +199,9 @@ void PrTopDownCharController::FixedUpdate() {
     const float now = w.time().time;
 
     // 1.
-    if (in.GetKeyDown(Key::K) && playerNmb == 1) {
+    // A key press lasts a whole frame, which may hold several physics steps: toggle once.
+    if (in.GetKeyDown(Key::K) && playerNmb == 1 && lastToggleFrame_ != w.time().frameCount) {
+        lastToggleFrame_ = w.time().frameCount;
         JoystickEnabled = !JoystickEnabled;
         ActivateJoystick(JoystickEnabled);
     }

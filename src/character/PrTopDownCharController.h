@@ -130,6 +130,7 @@ private:
     std::unique_ptr<CharacterWorld> env_;
     Ref<Behaviour> inventory_;
     std::vector<Name> inputNames_;  // interned playerCtrlMap
+    int lastToggleFrame_ = -1;
 };
 
 }  // namespace rescate

@@ -280,6 +280,17 @@ TEST_F(CharController, EnvironmentZoneSetsTheCameraHeight) {
     EXPECT_FLOAT_EQ(ctrl->CamScript->TargetHeight, 18);
 }
 
+TEST_F(CharController, JoystickKeyTogglesOncePerPressWhateverTheSteps) {
+    ctrl->JoystickEnabled = false;
+    script.Add({world->time().frameCount, {}, {}, {{Key::K, true}}, {}});
+    script.Add({world->time().frameCount + 1, {}, {}, {{Key::K, false}}, {}});
+    world->input().SetScript(&script);
+    world->RunFrames(1, 0.05f);  // two physics steps in this frame
+    EXPECT_TRUE(ctrl->JoystickEnabled);
+    world->RunFrames(1, 0.05f);
+    EXPECT_TRUE(ctrl->JoystickEnabled);
+}
+
 TEST_F(CharController, WarnsWithoutAMainCamera) {
     Steps(1);
     EXPECT_TRUE(Log::Contains(
