@@ -280,6 +280,43 @@ TEST_F(CharController, EnvironmentZoneSetsTheCameraHeight) {
     EXPECT_FLOAT_EQ(ctrl->CamScript->TargetHeight, 18);
 }
 
+TEST_F(CharController, PointerAimingTurnsTowardTheAimPoint) {
+    GameObject* marker = world->CreateObject("AimMarker");
+    GameObject* point = world->CreateObject("AimPoint", marker);
+    point->transform().SetLocalPosition({0, 1, 0});
+    ctrl->AimTargetVisual = marker;
+    ctrl->AimFinalPos = point;
+    ctrl->JoystickEnabled = false;
+    inv->Aiming = true;
+    fake->pointerHit = true;
+    fake->pointerPoint = {-8, 0.7f, 0};
+    Steps(100);
+    EXPECT_NEAR(math::Distance(marker->transform().position(), Vec3(-8, 0, 0)), 0, 1e-4f);
+    EXPECT_NEAR(math::DeltaAngle(math::EulerAngles(hero->transform().rotation()).y, -90), 0, 1.0f);
+    const Vec3 e = math::EulerAngles(hero->transform().rotation());
+    EXPECT_NEAR(math::DeltaAngle(e.x, 0), 0, 1e-3f);  // yaw only
+    EXPECT_NEAR(math::DeltaAngle(e.z, 0), 0, 1e-3f);
+}
+
+TEST_F(CharController, AimingWalksAtAimSpeedAndNotAtAllCrouched) {
+    struct Case {
+        bool crouch;
+        float metres;
+    } cases[] = {{false, 0.5f}, {true, 0}};
+    for (const Case& c : cases) {
+        SetUp();
+        ctrl->PlayerAimSpeed = 0.5f;
+        ctrl->useRootMotion = true;  // aiming translates whatever the root-motion setting
+        inv->Aiming = true;
+        Hold({{Name("Vertical"), 1}}, {{Name("Crouch"), c.crouch}});
+        Steps(1);
+        const float z0 = hero->transform().position().z;
+        Steps(50);
+        EXPECT_NEAR(hero->transform().position().z - z0, c.metres, 1e-3f) << c.crouch;
+        EXPECT_EQ(fake->rootMotion, c.crouch);  // on while standing still
+    }
+}
+
 TEST_F(CharController, JoystickKeyTogglesOncePerPressWhateverTheSteps) {
     ctrl->JoystickEnabled = false;
     script.Add({world->time().frameCount, {}, {}, {{Key::K, true}}, {}});

@@ -65,7 +65,7 @@ struct FakeCharacterWorld : CharacterWorld {
     GameObject* CameraUnder(GameObject&) const override { return camera; }
     bool PointerRay(Vec3& o, Vec3& d) const override {
         o = {0, 20, 0};
-        d = {0, -1, 0};
+        d = {0, -0.6f, 0.8f};  // slanted, unlike the ground ray
         return true;
     }
     Vec2 StickValue(const Ref<Behaviour>& s) const override {
