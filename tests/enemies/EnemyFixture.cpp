@@ -60,10 +60,44 @@ PrWaypointsRoute* EnemyWorld::Route(const std::vector<Vec3>& points, float wait)
     return route;
 }
 
+void EnemyWorld::TearDown() {
+    for (GameObject* t : templates_) world.Discard(t);
+}
+
 GameObject* EnemyWorld::Template(const char* name) {
     GameObject* go = world.CreateUnlisted(name, nullptr, true);
-    world.CreateBehaviour(*go, DeathProbe::StaticClass());
+    go->AddComponent<DeathProbe>();
+    templates_.push_back(go);
     return go;
+}
+
+GameObject* EnemyWorld::WeaponTemplate(int type, float fireRate, int bullets) {
+    GameObject* w = world.CreateUnlisted("Gun", nullptr, true);
+    GameObject* muzzle = world.CreateUnlisted("Muzzle", &w->transform(), true);
+    muzzle->transform().SetLocalPosition(Vec3(0, 0, 0.5f));
+    world.CreateUnlisted("ArmIK", &w->transform(), true);
+    auto* weapon = w->AddComponent<PrWeapon>();
+    weapon->Type = static_cast<PrWeapon::WT>(type);
+    weapon->FireRate = fireRate;
+    weapon->Bullets = bullets;
+    weapon->ShootFXPos = muzzle;
+    weapon->useQuickReload = false;
+    if (type != PrWeapon::Melee) {
+        GameObject* b = world.CreateUnlisted("Bullet", nullptr, true);
+        b->SetTag(Name("Bullets"));
+        b->AddComponent<PrBullet>();
+        templates_.push_back(b);
+        weapon->BulletPrefab = b;
+    }
+    templates_.push_back(w);
+    return w;
+}
+
+void EnemyWorld::Arm(PrEnemyAI& ai, GameObject& weaponTemplate) {
+    GameObject* hand = world.CreateObject("Hand", &ai.gameObject());
+    hand->transform().SetLocalPosition(Vec3(0.3f, 1.2f, 0.3f));
+    ai.WeaponGrip = hand;
+    ai.AssignedWeapon = &weaponTemplate;
 }
 
 GameObject* EnemyWorld::Wall(const Vec3& center, const Vec3& size) {

@@ -20,6 +20,8 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "support/TestInventory.h"
+#include "weapons/PrBullet.h"
+#include "weapons/PrWeapon.h"
 
 namespace rescate::test {
 
@@ -40,6 +42,7 @@ public:
 class EnemyWorld : public ::testing::Test {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // A player standing at `at` (tag "Player", layer PlayerCharacter, capsule 2 m tall).
     GameObject* Player(const Vec3& at, const char* name = "Player");
@@ -49,12 +52,19 @@ protected:
     PrWaypointsRoute* Route(const std::vector<Vec3>& points, float wait = 3);
     // A stored object (effect, reward) whose instances carry a DeathProbe.
     GameObject* Template(const char* name);
+    // A weapon template ("Gun" with a muzzle and an "ArmIK" point) of the given kind.
+    GameObject* WeaponTemplate(int type, float fireRate, int bullets = 10);
+    // Gives the enemy a hand and the weapon template to be armed with at creation.
+    void Arm(PrEnemyAI& ai, GameObject& weaponTemplate);
     // A wall that blocks sight (layer 14) and walking.
     GameObject* Wall(const Vec3& center, const Vec3& size);
     void Frames(int n) { world.RunFrames(n, frame); }
 
     float frame = 1.0f / 16.0f;  // exact in binary, so timers add up exactly
     World world;
+
+private:
+    std::vector<GameObject*> templates_;
 };
 
 }  // namespace rescate::test
