@@ -1,0 +1,197 @@
+// Damage, hit reactions, temperature ticks and looks, deaths and the dead body.
+#include "EnemyFixture.h"
+
+#include "platform/physics/SphereCollider.h"
+
+namespace rescate::test {
+namespace {
+
+using S = PrEnemyAI::AIState;
+
+int CountNamed(World& world, const std::string& name) {
+    int n = 0;
+    for (GameObject* go : world.objects())
+        if (go && !go->destroying() && go->name() == name) ++n;
+    return n;
+}
+
+struct DeathCase {
+    const char* name;
+    PrEnemyAI::enemyType type;
+    const char* message;
+};
+
+class OneDeath : public EnemyWorld, public ::testing::WithParamInterface<DeathCase> {};
+
+TEST_P(OneDeath, SeveralKillingHitsInOneFrameAnnounceOneDeath) {
+    const DeathCase& c = GetParam();
+    GameObject* objective = world.CreateObject("Objective");
+    auto* counter = objective->AddComponent<DeathProbe>();
+    GameObject* reward = Template("Reward");
+    PrEnemyAI* ai = Enemy({0, 0, 0}, [&](PrEnemyAI& e) {
+        e.type = c.type;
+        e.premio = reward;
+        e.useExplosiveDeath = false;
+    });
+    ai->gameObject().transform().SetParent(&objective->transform());
+    GameObject* root = world.CreateObject("Root", &ai->gameObject());
+    root->AddComponent<SphereCollider>()->SetEnabled(false);
+    root->AddComponent<Rigidbody>()->SetKinematic(true);
+    Frames(1);
+    GameObject& go = ai->gameObject();
+    go.SendMessage(Name("BulletPos"), Vec3(0, 1, 5));
+    for (int i = 0; i < 3; ++i) go.SendMessage(Name(c.message), 60);
+    Frames(2);
+    EXPECT_EQ(counter->enemyDead, 1) << c.name;
+    EXPECT_EQ(CountNamed(world, "Reward(Clone)"), 1) << c.name;
+    EXPECT_TRUE(ai->dead);
+    EXPECT_EQ(ai->Health, -20);
+    EXPECT_EQ(go.tag(), tags::Untagged());
+    if (c.type == PrEnemyAI::Pod) {
+        EXPECT_EQ(go.name(), "Enemy_DEAD");
+        EXPECT_FALSE(go.GetComponent<NavMeshAgent>());
+        EXPECT_TRUE(root->GetComponent<SphereCollider>()->enabled());
+        EXPECT_LT(root->GetComponent<Rigidbody>()->velocity().z, 0);  // pushed away from the hit
+    } else {
+        EXPECT_EQ(ai->actualState, S::Dead);
+        EXPECT_TRUE(ai->enemyAnimator->GetBool(Name("Dead")));
+        EXPECT_TRUE(go.GetComponent<Rigidbody>()->isKinematic());
+        EXPECT_FALSE(go.GetComponent<CapsuleCollider>()->enabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Enemy, OneDeath,
+                         ::testing::Values(DeathCase{"soldier_hit", PrEnemyAI::Soldier, "ApplyDamage"},
+                                           DeathCase{"soldier_silent", PrEnemyAI::Soldier, "ApplyDamageNoVFX"},
+                                           DeathCase{"pod_hit", PrEnemyAI::Pod, "ApplyDamage"},
+                                           DeathCase{"pod_silent", PrEnemyAI::Pod, "ApplyDamageNoVFX"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BlowCase {
+    int damage;
+    bool explodes;
+};
+
+class KillingBlow : public EnemyWorld, public ::testing::WithParamInterface<BlowCase> {};
+
+TEST_P(KillingBlow, FiftyBlowsTheSoldierApartFortyNineFellsIt) {
+    const BlowCase& c = GetParam();
+    GameObject* blast = Template("BodyParts");
+    GameObject* pool = Template("BloodPool");
+    PrEnemyAI* ai = Enemy({1, 0, 1}, [&](PrEnemyAI& e) {
+        e.Health = c.damage;
+        e.explosiveDeathVFX = blast;
+        e.deathVFX = pool;
+    });
+    Frames(1);
+    GameObject* parent = world.Find("VFXBloodParent");
+    ASSERT_TRUE(parent);
+    ASSERT_TRUE(ai->actualExplosiveDeathVFX && ai->actualDeathVFX);
+    GameObject* parts = ai->actualExplosiveDeathVFX.get();
+    GameObject* ground = ai->actualDeathVFX.get();
+    EXPECT_FALSE(parts->activeSelf());
+    EXPECT_FALSE(ground->activeSelf());
+    Ref<GameObject> body = &ai->gameObject();
+    body->SendMessage(Name("BulletPos"), Vec3(2, 1, 3));
+    body->SendMessage(Name("ApplyDamage"), c.damage);
+    Frames(1);
+    EXPECT_EQ(!body, c.explodes);
+    EXPECT_EQ(parts->activeSelf(), c.explodes);
+    EXPECT_EQ(parts->GetComponent<DeathProbe>()->explosiveForces, c.explodes ? 1 : 0);
+    EXPECT_EQ(ground->activeSelf(), !c.explodes);
+    if (c.explodes) {
+        EXPECT_EQ(parts->GetComponent<DeathProbe>()->blast, Vec3(2, 1.5f, 3));
+    } else {
+        const Vec3 p = ground->transform().position();
+        EXPECT_NEAR(p.y, -0.1f, 1e-5f);
+        EXPECT_NEAR(p.x, body->transform().position().x, 1e-5f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Enemy, KillingBlow, ::testing::Values(BlowCase{50, true}, BlowCase{49, false}));
+
+TEST_F(EnemyWorld, BurningEnemyDiesAfterTwentyTicksWithoutAGroundEffect) {
+    GameObject* objective = world.CreateObject("Objective");
+    auto* counter = objective->AddComponent<DeathProbe>();
+    GameObject* pool = Template("BloodPool");
+    GameObject* fire = Template("Fire");
+    GameObject* frost = Template("Frost");
+    PrEnemyAI* ai = Enemy({0, 0, 0}, [&](PrEnemyAI& e) {
+        e.deathVFX = pool;
+        e.burningVFX = fire;
+        e.frozenVFX = frost;
+    });
+    ai->gameObject().transform().SetParent(&objective->transform());
+    Frames(1);
+    ai->gameObject().SendMessage(Name("ApplyTempMod"), 5.0f);
+    EXPECT_EQ(ai->temperature, 2);
+    int ticks = 0;
+    int health = ai->Health;
+    for (int f = 0; f < 16 * 30 && !ai->dead; ++f) {
+        Frames(1);
+        if (ai->Health != health) {
+            ++ticks;
+            health = ai->Health;
+        }
+        if (f == 0) {
+            EXPECT_TRUE(ai->actualBurningVFX->activeSelf());
+            EXPECT_FALSE(ai->actualFrozenVFX->activeSelf());
+        }
+    }
+    EXPECT_TRUE(ai->dead);
+    EXPECT_EQ(ticks, 20);
+    EXPECT_GT(world.time().time, 20.0f);
+    EXPECT_EQ(counter->enemyDead, 1);
+    EXPECT_FALSE(ai->actualDeathVFX->activeSelf());
+}
+
+TEST_F(EnemyWorld, TemperatureAndHitPositionMessages) {
+    struct Case {
+        float mod;
+        float expected;
+    } cases[] = {{-5, 0}, {5, 2}, {-0.25f, 0.75f}};
+    PrEnemyAI* ai = Enemy({0, 0, 0});
+    Frames(1);
+    for (const Case& c : cases) {
+        ai->temperature = 1;
+        ai->gameObject().SendMessage(Name("ApplyTempMod"), c.mod);
+        EXPECT_EQ(ai->temperature, c.expected) << c.mod;
+    }
+    ai->gameObject().SendMessage(Name("BulletPos"), Vec3(3, 7, -2));
+    EXPECT_EQ(ai->LastHitPos, Vec3(3, 0, -2));
+}
+
+TEST_F(EnemyWorld, PodHitReactionReportsTheSide) {
+    struct Case {
+        Vec3 from;
+        int side;
+    } cases[] = {{{0, 1, 5}, 1}, {{0, 1, -5}, 0}, {{3, 0, 0.1f}, 1}};
+    PrEnemyAI* ai = Enemy({0, 0, 0}, [](PrEnemyAI& e) { e.type = PrEnemyAI::Pod; });
+    Frames(1);
+    for (const Case& c : cases) {
+        ai->gameObject().SendMessage(Name("BulletPos"), c.from);
+        ai->gameObject().SendMessage(Name("ApplyDamage"), 1);
+        EXPECT_EQ(ai->enemyAnimator->GetInteger(Name("Side")), c.side) << c.from.z;
+        EXPECT_TRUE(ai->enemyAnimator->GetTrigger(Name("Hit")));
+    }
+    EXPECT_EQ(ai->Health, 97);
+    EXPECT_TRUE(ai->Damaged);
+    EXPECT_EQ(ai->DamagedTimer, 1);
+}
+
+TEST_F(EnemyWorld, DeadBodyIsRemovedAfterItsTimer) {
+    PrEnemyAI* ai = Enemy({0, 0, 0}, [](PrEnemyAI& e) {
+        e.destroyDeadBody = true;
+        e.destroyDeadBodyTimer = 1;
+    });
+    Frames(1);
+    Ref<GameObject> body = &ai->gameObject();
+    body->SendMessage(Name("ApplyDamage"), 100);
+    Frames(15);
+    EXPECT_TRUE(body);
+    Frames(2);
+    EXPECT_FALSE(body);
+}
+
+}  // namespace
+}  // namespace rescate::test
