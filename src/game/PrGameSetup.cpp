@@ -3,6 +3,7 @@
 #include "cameras/PrTopDownCamera.h"
 #include "character/CharacterInventoryLink.h"
 #include "character/PrTopDownCharController.h"
+#include "enemies/PrEnemyAI.h"
 #include "game/PrSpawnPoint.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
@@ -10,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "weapons/PrWeapon.h"
 #include "weapons/TagsAndMessages.h"
 
 RESCATE_ENUM_NAMES(rescate::GameMode, "SinglePlayer", "Coop", "DeathMatch", "TeamDeathMatch", "TowerDefense",
@@ -22,7 +24,6 @@ namespace {
 const Name kPlayerStart[PrGameSetup::kMaxPlayers] = {Name("Player1Start"), Name("Player2Start"),
                                                      Name("Player3Start"), Name("Player4Start")};
 const Name kInitializeManager{"InitializeManager"};
-const Name kStopAllActivities{"StopAllActivities"};
 const Name kInicializaJugar{"inicializaJugar"};
 
 // A field of a behaviour of another subsystem, read through its registration table.
@@ -135,14 +136,9 @@ void PrGameSetup::Start() {
         weaponNames.clear();
         if (PrWeaponList* list = weaponList.get())
             for (const Ref<GameObject>& tmpl : list->weapons) {
-                std::string name;
-                if (GameObject* t = tmpl.get())
-                    for (Behaviour* b : t->behaviours())
-                        if (auto n = ReadField<std::string>(*b, "WeaponName")) {
-                            name = *n;
-                            break;
-                        }
-                weaponNames.push_back(name);
+                // A template without a weapon keeps its number with an empty name.
+                PrWeapon* wpn = tmpl ? tmpl->GetComponent<PrWeapon>() : nullptr;
+                weaponNames.push_back(wpn ? wpn->WeaponName : std::string());
             }
         std::vector<GameObject*> found;
         w.FindGameObjectsWithTag(tags::Pickup, found);
@@ -421,11 +417,12 @@ void PrGameSetup::GameOver() {
 }
 
 void PrGameSetup::CallEnemiesToStop() {
-    // Enemies answer "StopAllActivities"; spawners are switched off through their own field.
     World& w = world();
-    std::vector<GameObject*> all = w.objects();
-    for (GameObject* go : all)
-        if (go && go->activeInHierarchy()) go->SendMessage(kStopAllActivities);
+    std::vector<PrEnemyAI*> enemies;
+    w.FindObjectsOfType(enemies);
+    for (PrEnemyAI* e : enemies) e->StopAllActivities();
+    // Spawners come with the survival waves; until then they are switched off by their field.
+    const std::vector<GameObject*>& all = w.objects();
     if (const ClassInfo* spawner = ClassInfo::Find("PrEnemySpawner")) {
         const FieldInfo* f = spawner->FindFieldNamed("SpawnerEnabled");
         struct NoRefs : LoadContext {

@@ -66,6 +66,10 @@ protected:
         // Records live for the run, so a second level of one test rewrites the loaded one.
         files.Write("settings/players.json", R"({"type": "PrPlayerSettings"})");
         files.Write("settings/level.json", R"({"type": "PrLevelSettings"})");
+        files.Write("templates/pistol.json", R"({"name": "Pistol", "behaviours": [{"type": "PrWeapon", "WeaponName": "Pistol"}]})");
+        files.Write("templates/empty.json", R"({"name": "Nothing"})");
+        files.Write("settings/weapons.json",
+                    R"({"type": "PrWeaponList", "weapons": ["@templates/pistol.json", "@templates/empty.json"]})");
         auto* ps = world.assets().Get<PrPlayerSettings>("settings/players.json");
         ASSERT_NE(ps, nullptr);
         ps->useLives = l.useLives;
@@ -91,7 +95,8 @@ protected:
                         {"playersSpawnPos", spawnRefs},
                         {"playersSettings", "settings/players.json"},
                         {"playerSettings", "settings/players.json"},
-                        {"levelSettings", "settings/level.json"}}}},
+                        {"levelSettings", "settings/level.json"},
+                        {"weaponList", "settings/weapons.json"}}}},
                      {"children", {{{"name", "End"}, {"behaviours", {{{"type", "PrEndLevelZone"}}}}}}}};
         json objects = {game, {{"name", "Spawns"}, {"children", spawns}}};
         if (l.masks) objects.push_back({{"name", "Mascaras"}, {"behaviours", {{{"type", "MaskProbe"}}}}});
@@ -159,6 +164,11 @@ TEST_F(GameSetup, SpawnsEachPlayerUnderTheControllerWithNumberAndScreenLayout) {
         EXPECT_EQ(cam->rect, *PrGameSetup::SplitViewport(3, i));
     }
     EXPECT_EQ(Character(3), nullptr);
+}
+
+TEST_F(GameSetup, WeaponNamesByWeaponNumber) {
+    Load({});
+    EXPECT_EQ(setup->weaponNames, (std::vector<std::string>{"Pistol", ""}));
 }
 
 TEST_F(GameSetup, SharedScreenHidesOwnCameraAndDamageOverlay) {
