@@ -3,6 +3,13 @@
 // each fixed step pushes static and kinematic poses into Bullet, steps it, writes dynamic
 // bodies back to their transforms and reports trigger and collision contacts. Queries go
 // through Bullet's broad phase and take a layer mask (bit i = layer i).
+//
+// Contacts: a pair counts when one side moves with a Rigidbody. A trigger pair sends
+// OnTriggerEnter on its first step, OnTriggerStay on each later step and OnTriggerExit when it
+// ends, to every behaviour of both objects (and of the object holding the body, when the
+// collider sits on a child), enabled or not. Disabling a collider or deactivating its object
+// ends its pairs with an exit at the next step; a destroyed collider leaves without one. Two
+// solid colliders, one of them on a dynamic body, send OnCollisionEnter when they first touch.
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -36,6 +43,7 @@ public:
     unsigned CollisionMask(int layer) const;
 
     // --- queries (out-lists are cleared and filled; reuse them to avoid allocation) -------
+    // Directions need not be unit length; a ray starting inside a collider does not hit it.
     bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = INFINITY,
                  unsigned layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Collide);
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = INFINITY,
