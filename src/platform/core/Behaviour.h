@@ -33,6 +33,7 @@ public:
     // Destroy was asked for this behaviour or its object.
     bool destroyed() const { return destroying_; }
 
+    // Defined in GameObject.h (included at the end of this header).
     template <class T>
     T* GetComponent() const;
 
@@ -84,3 +85,6 @@ private:
 };
 
 }  // namespace rescate
+
+// The object a behaviour sits on comes with it.
+#include "platform/core/GameObject.h"

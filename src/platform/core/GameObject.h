@@ -155,6 +155,11 @@ void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInact
 }
 
 template <class T>
+T* Behaviour::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+
+template <class T>
 T* GameObject::GetComponentInParent() const {
     for (const Transform* t = &transform_; t; t = t->parent())
         if (T* c = t->gameObject().GetComponent<T>()) return c;

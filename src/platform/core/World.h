@@ -210,9 +210,4 @@ void World::FindObjectsOfType(std::vector<T*>& out) const {
         if (go && go->activeInHierarchy()) go->GetComponents<T>(out);
 }
 
-template <class T>
-T* Behaviour::GetComponent() const {
-    return owner_->GetComponent<T>();
-}
-
 }  // namespace rescate
