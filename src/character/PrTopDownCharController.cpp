@@ -178,6 +178,11 @@ void PrTopDownCharController::Start() {
         }
 }
 
+void PrTopDownCharController::OnDestroy() {
+    // The aim point lives beside the character; it goes with it rather than pile up at respawns.
+    if (GameObject* t = JoystickTarget.get()) world().Destroy(t);
+}
+
 void PrTopDownCharController::SetMultiplayerSettings() {
     PrPlayerSettings* ps = playerSettings.get();
     if (!playerSelection || !ps || !env_) return;

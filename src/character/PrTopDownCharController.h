@@ -91,9 +91,10 @@ public:
 
     void Start() override;
     void FixedUpdate() override;
+    void OnDestroy() override;
     void OnAnimatorMove() override;
     void OnTriggerEnter(Collider& other) override;
-    // Environment zones: the part of trigger-enter that needs only the other object.
+    // Environment zones: what trigger-enter does with the other object.
     void EnteredZone(GameObject& other);
 
     void SetMultiplayerSettings();

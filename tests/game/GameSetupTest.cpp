@@ -331,6 +331,9 @@ TEST_F(GameSetup, NewMatchKeysRespawnEveryone) {
     GameObject* before = Character(0);
     Step(2);
     EXPECT_EQ(setup->actualPlayerCount, 2);
+    int aimPoints = 0;  // one per living character, none left behind
+    for (Transform* c : setup->transform().children()) aimPoints += c->gameObject().name() == "JoystickTarget";
+    EXPECT_EQ(aimPoints, 2);
     EXPECT_NE(Character(0), before);
     EXPECT_NE(Character(1), nullptr);
 }
