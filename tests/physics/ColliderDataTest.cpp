@@ -122,3 +122,37 @@ TEST(ColliderData, WorldTrianglesFaceOutwardsAndLieOnTheShape) {
 
 }  // namespace
 }  // namespace rescate
+
+#include "platform/physics/CharacterJoint.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace rescate {
+namespace {
+
+TEST(ColliderData, RagdollWrittenInDataLoadsWithItsReferences) {
+    World world;
+    GameObject* hero = nullptr;
+    ASSERT_EQ(Load(world, R"({"name": "Hero", "layer": "PlayerCharacter", "behaviours": [
+        {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]},
+        {"type": "Rigidbody", "mass": 70, "constraints": 112}],
+      "children": [{"name": "Hips", "position": [0, 1, 0], "behaviours": [
+          {"type": "SphereCollider", "radius": 0.2}, {"type": "Rigidbody", "isKinematic": true}],
+        "children": [{"name": "Leg", "position": [0, -0.5, 0], "behaviours": [
+          {"type": "CapsuleCollider", "radius": 0.1, "height": 0.5, "direction": 1},
+          {"type": "Rigidbody", "isKinematic": true},
+          {"type": "CharacterJoint", "connectedBody": "Hero/Hips:Rigidbody", "anchor": [0, 0.25, 0],
+           "lowTwistLimit": -10, "highTwistLimit": 30, "enableProjection": true}]}]}]})", &hero), "");
+    auto* body = hero->GetComponent<Rigidbody>();
+    EXPECT_TRUE(body->freezeRotation());
+    EXPECT_EQ(body->mass(), 70);
+    GameObject* leg = &hero->transform().Find("Hips/Leg")->gameObject();
+    auto* joint = leg->GetComponent<CharacterJoint>();
+    ASSERT_NE(joint, nullptr);
+    EXPECT_EQ(joint->connectedBody.get(), hero->transform().Find("Hips")->gameObject().GetComponent<Rigidbody>());
+    world.Step(0.02f);
+    EXPECT_TRUE(joint->built());
+    EXPECT_EQ(leg->GetComponent<Collider>()->attachedRigidbody(), leg->GetComponent<Rigidbody>());
+}
+
+}  // namespace
+}  // namespace rescate
