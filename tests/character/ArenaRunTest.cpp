@@ -108,7 +108,7 @@ TEST_F(Arena, SpawnPointsZonesAndTheEndZoneSeeTheSoldier) {
     EXPECT_TRUE(setup->spawnPointFull[0]);
     EXPECT_FALSE(setup->spawnPointFull[1]);
     // Into the environment zone: the follow camera pulls back.
-    soldier->transform().SetPosition({12, 0, 9});
+    soldier->transform().SetPosition({12, 0, -6});
     Hold({{Name("Vertical"), 1}});
     world.RunFrames(45);
     EXPECT_FLOAT_EQ(soldier->CamScript->TargetHeight, 24);
