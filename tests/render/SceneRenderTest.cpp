@@ -1,11 +1,13 @@
 // The real renderer under a hidden window: colours at known pixels, material writes that
 // show, split screens, screenshots.
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include <filesystem>
 
 #include "RenderFixture.h"
 #include "platform/render/Light.h"
+#include "support/TempAssets.h"
 
 namespace rescate::test {
 namespace {
@@ -137,6 +139,48 @@ TEST_F(SceneRender, HigherDepthCameraDrawsOverLowerOne) {
     Frame();
     EXPECT_TRUE(Near(At(width / 2, height / 2), {0, 0, 255})) << At(width / 2, height / 2);
     EXPECT_TRUE(Near(At(2, 2), {0, 102, 0})) << At(2, 2);
+}
+
+TEST(SceneTexture, ImagesShowUprightOnQuadsAndBadPathsDrawWhite) {
+    TempAssets dir;
+    // 2 x 2: red, green on the top row; blue, white below (file rows run top first).
+    const unsigned char px[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(stbi_write_png(dir.Path("quad.png").c_str(), 2, 2, 4, px, 8));
+    World world({dir.root(), 1});
+    DisplayOptions o;
+    o.width = 200;
+    o.height = 200;
+    o.hidden = true;
+    std::string error;
+    auto display = Display::Open(world, o, error);
+    if (!display) GTEST_SKIP() << error;
+    GameObject* camGo = world.CreateObject("Cam");
+    camGo->transform().SetPosition({0, 0, -1.2f});
+    camGo->AddComponent<Camera>()->backgroundColor = {0, 0, 0, 1};
+    auto* quad = world.CreateObject("Quad")->AddComponent<MeshRenderer>();
+    quad->mesh = "quad";
+    Material m(ShaderKind::Unlit);
+    m.SetTexture("_MainTex", "quad.png");
+    quad->materials = {m};
+    world.Step(1.0f / 60);
+    display->RenderFrame();
+    std::vector<uint8_t> frame;
+    int w = 0, h = 0;
+    ASSERT_TRUE(display->ReadPixels(frame, w, h));
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &frame[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        return Rgb{p[0], p[1], p[2]};
+    };
+    // Nearest-texel centres of each quarter; y counts from the bottom of the frame.
+    EXPECT_TRUE(Near(at(64, 136), {255, 0, 0}, 40)) << "top left " << at(64, 136);
+    EXPECT_TRUE(Near(at(136, 136), {0, 255, 0}, 40)) << "top right " << at(136, 136);
+    EXPECT_TRUE(Near(at(64, 64), {0, 0, 255}, 40)) << "bottom left " << at(64, 64);
+    EXPECT_TRUE(Near(at(136, 64), {255, 255, 255}, 40)) << "bottom right " << at(136, 64);
+    quad->material().SetTexture("_MainTex", "../outside.png");
+    world.Step(1.0f / 60);
+    display->RenderFrame();
+    ASSERT_TRUE(display->ReadPixels(frame, w, h));
+    EXPECT_TRUE(Near(at(64, 136), {255, 255, 255}, 2)) << at(64, 136);
 }
 
 TEST_F(SceneRender, ScreenshotWritesThePngOfTheFrame) {

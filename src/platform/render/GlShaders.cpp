@@ -64,7 +64,12 @@ void main() {
         vec2 d = vUv - vec2(0.5);
         float r = length(d) * 2.0;
         float ang = degrees(atan(abs(d.x), -d.y));  // forward is towards v = 0
-        if (r > 1.0 || ang > uAngle) discard;
+        // Blended without depth writes, so a clear fragment stands for a discarded one (and
+        // the program keeps early depth testing, which software GL drops for any discard).
+        if (r > 1.0 || ang > uAngle) {
+            oColor = vec4(0.0);
+            return;
+        }
         oColor = vec4(base.rgb, base.a * (0.35 + 0.65 * smoothstep(0.6, 1.0, r)));
         return;
     }
@@ -78,7 +83,8 @@ void main() {
         oColor = base;
         return;
     }
-    vec3 albedo = mix(base.rgb, uMasked.rgb, texture(uMaskTex, vUv).r * uMasked.a);
+    vec3 albedo = base.rgb;
+    if (uMasked.a > 0.0) albedo = mix(albedo, uMasked.rgb, texture(uMaskTex, vUv).r * uMasked.a);
     vec3 rgb = albedo;
     if (uMode == 0) {
         vec3 n = normalize(vNormal);
@@ -100,12 +106,16 @@ void main() {
         }
         rgb = albedo * light;
     }
-    vec3 ice = vec3(0.55, 0.80, 1.0);
-    rgb = mix(rgb, ice * (0.6 + 0.4 * dot(rgb, vec3(0.33))), clamp(uFrozen, 0.0, 1.0) * 0.75);
-    float burn = clamp(uBurning, 0.0, 1.0);
-    rgb = mix(rgb, rgb * 0.3, burn * 0.6) + vec3(1.0, 0.35, 0.05) * burn * (0.55 + 0.45 * sin(uTime * 12.0 + vWorld.y * 5.0));
+    if (uFrozen > 0.0) {
+        vec3 ice = vec3(0.55, 0.80, 1.0);
+        rgb = mix(rgb, ice * (0.6 + 0.4 * dot(rgb, vec3(0.33))), min(uFrozen, 1.0) * 0.75);
+    }
+    if (uBurning > 0.0) {
+        float burn = min(uBurning, 1.0);
+        rgb = mix(rgb, rgb * 0.3, burn * 0.6) + vec3(1.0, 0.35, 0.05) * burn * (0.55 + 0.45 * sin(uTime * 12.0 + vWorld.y * 5.0));
+    }
     rgb += uEmission;
-    rgb = mix(rgb, vec3(1.0), clamp(uDamage, 0.0, 1.0));
+    if (uDamage > 0.0) rgb = mix(rgb, vec3(1.0), min(uDamage, 1.0));
     oColor = vec4(rgb, base.a);
 }
 )";

@@ -52,6 +52,7 @@ Vec4 Mul(const Vec4& a, const Color& c) { return {a.x * c.r, a.y * c.g, a.z * c.
 
 SceneRenderer::SceneRenderer(World& world) : world_(world) {
     order_.reserve(16);
+    opaque_.reserve(4096);
     blended_.reserve(4096);
     dyn_.vertices.reserve(16384);
     dyn_.indices.reserve(24576);
@@ -225,6 +226,7 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
     glVertexAttrib4f(3, 1, 1, 1, 1);  // meshes have no vertex colour
     glVertexAttrib4f(1, 0, 1, 0, 0);  // nor does camera-facing geometry have normals
 
+    opaque_.clear();
     blended_.clear();
     dyn_.Clear();
     for (Renderer* r : RenderSystem::Of(world_).renderers()) {
@@ -237,14 +239,10 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
             for (size_t s = 0; s < mesh->subMeshes.size(); ++s) {
                 const Material& mat = r->materials[std::min(s, r->materials.size() - 1)];
                 const auto& sub = mesh->subMeshes[s];
-                DrawItem item{&mat, &g, &model, 0, sub.firstIndex, sub.indexCount, 0,
-                              static_cast<uint32_t>(blended_.size())};
-                if (BlendOf(mat.shader()) == Blend::Opaque) {
-                    Draw(item);
-                } else {
-                    item.distance = math::SqrMagnitude(Vec3(model[3]) - eye);
-                    blended_.push_back(item);
-                }
+                bool opaque = BlendOf(mat.shader()) == Blend::Opaque;
+                auto& list = opaque ? opaque_ : blended_;
+                list.push_back({&mat, &g, &model, 0, sub.firstIndex, sub.indexCount,
+                                math::SqrMagnitude(Vec3(model[3]) - eye), static_cast<uint32_t>(list.size())});
             }
         } else {
             uint32_t first = static_cast<uint32_t>(dyn_.indices.size());
@@ -257,6 +255,11 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
                                 static_cast<uint32_t>(blended_.size())});
         }
     }
+    // Opaque meshes near to far, so hidden fragments fail the depth test before shading.
+    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.sequence < b.sequence;
+    });
+    for (const DrawItem& item : opaque_) Draw(item);
     if (!dyn_.indices.empty()) {
         // Buffers grow to the largest frame and are then refilled in place.
         size_t vb = dyn_.vertices.size() * sizeof(DynVertex), ib = dyn_.indices.size() * sizeof(uint32_t);

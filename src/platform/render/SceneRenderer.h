@@ -66,6 +66,7 @@ private:
     GLuint fontTex_ = 0;
     DynamicGeometry dyn_;
     std::vector<Camera*> order_;
+    std::vector<DrawItem> opaque_;
     std::vector<DrawItem> blended_;
     std::vector<Mat4> identity_{Mat4(1)};
     int drawCalls_ = 0;
