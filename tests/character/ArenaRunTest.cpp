@@ -122,6 +122,19 @@ TEST_F(Arena, SpawnPointsZonesAndTheEndZoneSeeTheSoldier) {
     EXPECT_EQ(setup->stage, PrGameSetup::GameStage::levelComplete);
 }
 
+TEST_F(Arena, DeathIsGameOverAndTheSoldierFreezes) {
+    Hold({{Name("Vertical"), 1}});
+    world.RunFrames(20);
+    soldier->gameObject().SendMessageUpwards(Name("PlayerDied"), 1);
+    EXPECT_TRUE(Log::Contains("You Lose"));
+    EXPECT_EQ(setup->playersDeathPos[0], Pos());
+    world.RunFrames(30);  // the last steps of momentum die out
+    const Vec3 stopped = Pos();
+    world.RunFrames(60);
+    EXPECT_NEAR(math::Distance(Pos(), stopped), 0, 0.01f);
+    EXPECT_FALSE(soldier->m_CanMove);
+}
+
 }  // namespace rescate::test
 
 namespace rescate::test {
