@@ -15,6 +15,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/TextMesh.h"
 #include "weapons/DamageTargets.h"
 #include "weapons/PrWeapon.h"
 #include "weapons/TagsAndMessages.h"

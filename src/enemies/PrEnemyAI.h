@@ -19,6 +19,9 @@ class AudioSource;
 class NavMeshAgent;
 class PrWaypointsRoute;
 class PrWeapon;
+class ParticleSystem;
+class Renderer;
+class TextMesh;
 
 class PrEnemyAI : public Behaviour {
     RESCATE_CLASS(PrEnemyAI, Behaviour)
@@ -121,7 +124,7 @@ public:
     Ref<GameObject> damageVFX;        // unread
     Ref<GameObject> explosionFX;
     bool destroyOnDead = false;
-    std::vector<Ref<Behaviour>> MeshRenderers;
+    std::vector<Ref<Renderer>> MeshRenderers;
     Vec3 LastHitPos{0};
     bool Damaged = false;
     float DamagedTimer = 0;           // flash strength [0..1]
@@ -153,7 +156,7 @@ public:
     Ref<NavMeshAgent> agent;
     bool doNotAttackPlayer = false;
     bool DebugOn = false;
-    Ref<Behaviour> DebugText;         // 3D text label
+    Ref<TextMesh> DebugText;          // 3D text label
     Ref<GameObject> AreaMesh;         // editor drawing only
     Ref<GameObject> TargetArrow;      // editor drawing only
     Ref<Behaviour> CharacterIKController;  // PrCharacterIK
@@ -230,6 +233,7 @@ private:
     void RefreshSensor();
     void PrepareEffects();
     void PassiveHit(int damage);
+    void SetRendererFloat(Name property, float value);
     void KillingBlow(int damage, bool temperatureDeath);
     bool TargetIsDead(GameObject& target) const;
     float SpeedParam() const;
@@ -237,6 +241,7 @@ private:
 
     std::vector<GameObject*> scratch_;  // tag searches, reused so a frame does not allocate
     std::vector<RaycastHit> rayHits_;   // sight rays, reused likewise
+    std::vector<ParticleSystem*> particles_;
     bool started_ = false;
 };
 

@@ -12,6 +12,9 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/TextMesh.h"
 #include "weapons/PrWeapon.h"
 #include "weapons/TagsAndMessages.h"
 
@@ -23,6 +26,9 @@ const Name kType{"Type"};
 const Name kSide{"Side"};
 const Name kDead{"Dead"};
 const Name kSplat{"Splat"};
+const Name kDamageFX{"_DamageFX"};
+const Name kFrozenMix{"_FrozenMix"};
+const Name kBurningMix{"_BurningMix"};
 
 // The capsule the character moves with (not the trigger that hears noises).
 CapsuleCollider* CharacterCollider(GameObject& go) {
@@ -178,6 +184,9 @@ void PrEnemyAI::SoldierDestruction(bool temperatureDeath) {
         fx.LookAt(LastHitPos);
         fx.SetPosition(Vec3(p.x, deathVFXHeightOffset, p.z));
         actualDeathVFX->SetActive(true);
+        particles_.clear();
+        actualDeathVFX->GetComponentsInChildren(particles_);
+        for (ParticleSystem* ps : particles_) ps->Play(false);
     }
 }
 
@@ -215,6 +224,8 @@ void PrEnemyAI::ApplyTemperature() {
             applyTemperatureDamage();
         }
     }
+    SetRendererFloat(kFrozenMix, math::Clamp01(1 - temperature));
+    SetRendererFloat(kBurningMix, math::Clamp01(temperature - 1));
     if (actualFrozenVFX) actualFrozenVFX->SetActive(temperature < 1);
     if (actualBurningVFX) actualBurningVFX->SetActive(temperature > 1);
 }
@@ -229,6 +240,15 @@ void PrEnemyAI::UpdateRenderers() {
     if (math::Approximately(DamagedTimer, 0)) {
         DamagedTimer = 0;
         Damaged = false;
+    }
+    SetRendererFloat(kDamageFX, DamagedTimer);
+}
+
+void PrEnemyAI::SetRendererFloat(Name property, float value) {
+    for (const Ref<Renderer>& r : MeshRenderers) {
+        if (!r || r->materialCount() == 0) continue;
+        Material& m = r->material();
+        if (m.HasProperty(property)) m.SetFloat(property, value);
     }
 }
 
@@ -269,6 +289,8 @@ void PrEnemyAI::SetDebug() {
         }
     }
     debugString = std::move(s);
+    DebugText->text = debugString;
+    DebugText->color = debugColor;
 }
 
 }  // namespace rescate
