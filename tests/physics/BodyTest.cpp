@@ -318,3 +318,38 @@ TEST_F(Bodies, NonFiniteInputsAreIgnored) {
 
 }  // namespace
 }  // namespace rescate::test
+
+namespace rescate::test {
+namespace {
+
+TEST_F(Bodies, FrictionlessCollidersSlideAndBouncyOnesBounce) {
+    physics().SetGravity({0, -9.81f, 0});
+    Box("Floor", {0, -0.5f, 0}, {100, 1, 100});
+    float speeds[2];
+    for (int slippery = 0; slippery < 2; ++slippery) {
+        GameObject* crate = Box("Crate", {slippery ? 5.0f : -5.0f, 0.5f, 0}, {1, 1, 1});
+        if (slippery) crate->GetComponent<Collider>()->SetFriction(0);
+        auto* rb = crate->AddComponent<Rigidbody>();
+        rb->SetFreezeRotation(true);
+        Steps(5);
+        rb->SetVelocity({0, 0, 4});
+        Steps(25);
+        speeds[slippery] = rb->velocity().z;
+    }
+    EXPECT_NEAR(speeds[1], 4, 0.05f);
+    EXPECT_LT(speeds[0], 3.0f);
+    GameObject* ball = Ball("Ball", {0, 2, 10}, 0.25f);
+    ball->GetComponent<Collider>()->SetBounciness(1);
+    float highest = 0;
+    bool landed = false;
+    for (int i = 0; i < 100; ++i) {
+        Steps(1);
+        float y = ball->transform().position().y;
+        if (y < 0.4f) landed = true;
+        if (landed) highest = std::max(highest, y);
+    }
+    EXPECT_GT(highest, 1.0f);  // it came back up a good way
+}
+
+}  // namespace
+}  // namespace rescate::test

@@ -16,6 +16,7 @@ void BoxCollider::SetSize(const Vec3& s) {
 }
 
 void BoxCollider::OnLoaded(LoadContext& ctx) {
+    CheckSurface(ctx, "BoxCollider");
     if (!(size_.x > 0 && size_.y > 0 && size_.z > 0)) {
         ctx.field = "BoxCollider.size";
         ctx.Fail("every edge length above 0");

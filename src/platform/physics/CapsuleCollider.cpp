@@ -32,6 +32,7 @@ void CapsuleCollider::SetDirection(int axis) {
 }
 
 void CapsuleCollider::OnLoaded(LoadContext& ctx) {
+    CheckSurface(ctx, "CapsuleCollider");
     if (!(radius_ > 0)) {
         ctx.field = "CapsuleCollider.radius";
         ctx.Fail("a radius above 0");

@@ -10,6 +10,32 @@ namespace rescate {
 RESCATE_REFLECT(Collider) {
     r.field("isTrigger", &Collider::isTrigger_);
     r.field("center", &Collider::center_);
+    r.field("friction", &Collider::friction_);
+    r.field("bounciness", &Collider::bounciness_);
+}
+
+void Collider::SetFriction(float f) {
+    if (!(f >= 0) || f == friction_) return;
+    friction_ = f;
+    ShapeChanged();
+}
+
+void Collider::SetBounciness(float b) {
+    b = math::Clamp01(b);
+    if (b == bounciness_) return;
+    bounciness_ = b;
+    ShapeChanged();
+}
+
+void Collider::CheckSurface(LoadContext& ctx, const char* cls) const {
+    if (!(friction_ >= 0)) {
+        ctx.field = std::string(cls) + ".friction";
+        ctx.Fail("a friction of 0 or more");
+    }
+    if (!(bounciness_ >= 0 && bounciness_ <= 1)) {
+        ctx.field = std::string(cls) + ".bounciness";
+        ctx.Fail("a bounciness from 0 to 1");
+    }
 }
 
 void Collider::SetTrigger(bool trigger) {

@@ -23,6 +23,14 @@ public:
     const Vec3& center() const { return center_; }
     void SetCenter(const Vec3& c);
 
+    // Surface: friction 0 slides freely (the two sides' values multiply); bounciness 0 to 1
+    // (the bouncier side counts). A body takes the lowest friction and highest bounciness of
+    // its colliders.
+    float friction() const { return friction_; }
+    void SetFriction(float f);
+    float bounciness() const { return bounciness_; }
+    void SetBounciness(float b);
+
     // The body this collider moves with: on its object or the nearest parent; null when static.
     Rigidbody* attachedRigidbody() const;
 
@@ -49,11 +57,15 @@ public:
 protected:
     // Called by the shapes when a size changes at run time (crouching resizes a capsule).
     void ShapeChanged();
+    // Fails the load on a negative friction or a bounciness outside 0..1.
+    void CheckSurface(LoadContext& ctx, const char* cls) const;
 
 private:
     friend class PhysicsWorld;
     bool isTrigger_ = false;
     Vec3 center_{0};
+    float friction_ = 0.6f;
+    float bounciness_ = 0;
     int proxy_ = -1;  // slot in the physics world while registered
 };
 

@@ -42,6 +42,7 @@ bool MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<int> indices)
 }
 
 void MeshCollider::OnLoaded(LoadContext& ctx) {
+    CheckSurface(ctx, "MeshCollider");
     std::string problem = Check(vertices_, indices_);
     if (problem.empty()) return;
     ctx.field = vertices_.empty() ? "MeshCollider.vertices" : "MeshCollider.indices";

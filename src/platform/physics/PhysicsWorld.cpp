@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -20,6 +22,12 @@ constexpr float kPoseEpsilon = 1e-5f;
 bool SamePose(const Vec3& p, const Quat& q, const Vec3& p2, const Quat& q2) {
     return math::SqrMagnitude(p - p2) < kPoseEpsilon * kPoseEpsilon && std::fabs(glm::dot(q, q2)) > 1 - 1e-6f;
 }
+// The bouncier side decides how two surfaces bounce (Bullet would multiply them, so a
+// bouncy ball would never bounce on a plain floor).
+btScalar BouncierSide(const btCollisionObject* a, const btCollisionObject* b) {
+    return std::max(a->getRestitution(), b->getRestitution());
+}
+
 bool SamePose(const btTransform& a, const btTransform& b) {
     return (a.getOrigin() - b.getOrigin()).length2() < kPoseEpsilon * kPoseEpsilon &&
            std::fabs(a.getRotation().dot(b.getRotation())) > 1 - 1e-6f;
@@ -42,6 +50,7 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
     dynamics->setGravity(btVector3(0, -9.81f, 0));
     // Static colliders move rarely; their boxes are refreshed when they do.
     dynamics->setForceUpdateAllAabbs(false);
+    gCalculateCombinedRestitutionCallback = &BouncierSide;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(this);
     for (unsigned& m : layerMasks) m = kAllLayers;
     queryObject.setCollisionShape(&querySphere);
@@ -214,6 +223,8 @@ void PhysicsWorld::Impl::Place(int i) {
     // only when they move, and two sleepers are never tested against each other.
     o.setActivationState(p.body >= 0 ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     o.setWorldTransform(ColliderPose(c));
+    o.setFriction(c.friction());
+    o.setRestitution(c.bounciness());
     o.setUserIndex(i);
     o.setUserIndex2(kProxyObject | (p.body >= 0 ? kMovingBit : 0));
     dynamics->addCollisionObject(&o, int(1u << p.layer), int(layerMasks[p.layer]));
@@ -449,11 +460,16 @@ void PhysicsWorld::Impl::ApplyBodySettings(int i) {
         body.setCcdSweptSphereRadius(r * 0.5f);
     }
     unsigned group = 0, mask = 0;
+    float friction = b.children.empty() ? 0.6f : INFINITY, bounce = 0;
     for (int px : b.children) {
-        int layer = proxies[static_cast<size_t>(px)].layer;
-        group |= 1u << layer;
-        mask |= layerMasks[layer];
+        const Proxy& p = proxies[static_cast<size_t>(px)];
+        group |= 1u << p.layer;
+        mask |= layerMasks[p.layer];
+        friction = std::min(friction, p.collider->friction());
+        bounce = std::max(bounce, p.collider->bounciness());
     }
+    body.setFriction(friction);
+    body.setRestitution(bounce);
     dynamics->addRigidBody(&body, int(group), int(mask));
     body.setGravity(rb.useGravity() && !kinematic ? dynamics->getGravity() : btVector3(0, 0, 0));
     b.inWorld = true;

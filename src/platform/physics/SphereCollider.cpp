@@ -16,6 +16,7 @@ void SphereCollider::SetRadius(float radius) {
 }
 
 void SphereCollider::OnLoaded(LoadContext& ctx) {
+    CheckSurface(ctx, "SphereCollider");
     if (!(radius_ > 0)) {
         ctx.field = "SphereCollider.radius";
         ctx.Fail("a radius above 0");
