@@ -1,0 +1,92 @@
+// A horde of enemies patrolling their routes and perceiving four players in a mission-sized
+// level: one frame of their logic, physics and navigation.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "AllocCounter.h"
+#include "enemies/PrEnemyAI.h"
+#include "enemies/PrWaypointsRoute.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavigationSystem.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace rescate::bench {
+namespace {
+
+// 120 x 120 m with 36 rooms of two walls each, on the navigation mesh and as sight blockers.
+void BuildMission(World& world) {
+    NavGeometry g;
+    g.AddQuad(-60, -60, 60, 60, 0);
+    auto wall = [&](const Vec3& c, const Vec3& half) {
+        g.AddBox(c, half);
+        GameObject* go = world.CreateObject("Wall");
+        go->SetLayer(14);
+        go->transform().SetPosition(c);
+        go->AddComponent<BoxCollider>()->SetSize(half * 2.0f);
+    };
+    for (int room = 0; room < 36; ++room) {
+        const float cx = -50.0f + 20.0f * static_cast<float>(room % 6);
+        const float cz = -50.0f + 20.0f * static_cast<float>(room / 6);
+        wall({cx - 8, 1.5f, cz - 3}, {0.2f, 1.5f, 5});
+        wall({cx - 3, 1.5f, cz - 8}, {5, 1.5f, 0.2f});
+    }
+    NavigationSystem& nav = NavigationSystem::Of(world);
+    nav.SetCacheDir("");
+    if (!nav.Build(g, NavSettings{}, "Mission")) Log::Error("bench level: " + nav.lastError());
+}
+
+void BM_EnemyHorde(benchmark::State& state) {
+    Log::SetEcho(false);
+    World world;
+    BuildMission(world);
+    const Vec3 players[4] = {{-30, 0, -30}, {30, 0, -30}, {-30, 0, 30}, {30, 0, 30}};
+    for (const Vec3& p : players) {
+        GameObject* go = world.CreateObject("Player");
+        go->SetTag(Name("Player"));
+        go->SetLayer(8);
+        go->transform().SetPosition(p);
+        go->AddComponent<CapsuleCollider>()->SetCenter(Vec3(0, 0.9f, 0));
+    }
+    const int n = static_cast<int>(state.range(0));
+    Random place(11);
+    for (int i = 0; i < n; ++i) {
+        // Each enemy walks a small triangle of its own somewhere in the level.
+        const float cx = place.Range(-55.0f, 50.0f);
+        const float cz = place.Range(-55.0f, 50.0f);
+        GameObject* route = world.CreateObject("Route");
+        auto* r = route->AddComponent<PrWaypointsRoute>();
+        r->timeToWait = 1;
+        const Vec3 pts[3] = {{cx, 0, cz}, {cx + 4, 0, cz}, {cx + 2, 0, cz + 4}};
+        for (const Vec3& p : pts) {
+            GameObject* wp = world.CreateObject("WP", route);
+            wp->transform().SetPosition(p);
+            r->waypoints.emplace_back(wp);
+        }
+        GameObject* go = world.CreateObject("Enemy");
+        go->SetTag(Name("Enemy"));
+        go->SetLayer(9);
+        go->transform().SetPosition(pts[0]);
+        go->AddComponent<CapsuleCollider>()->SetCenter(Vec3(0, 0.9f, 0));
+        go->AddComponent<Rigidbody>()->SetKinematic(true);
+        go->AddComponent<NavMeshAgent>()->radius = 0.4f;
+        auto* ai = go->AddComponent<PrEnemyAI>();
+        ai->waypointRoute = r;
+        ai->useRootmotion = false;
+    }
+    for (int i = 0; i < 240; ++i) world.Step(1.0f / 60);  // warm up: starts, paths, list growth
+    const uint64_t before = AllocCount();
+    for (auto _ : state) world.Step(1.0f / 60);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(AllocCount() - before) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_EnemyHorde)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace rescate::bench
