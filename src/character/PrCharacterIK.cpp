@@ -1,0 +1,38 @@
+#include "character/PrCharacterIK.h"
+
+#include "platform/animation/Animator.h"
+#include "platform/core/Reflect.h"
+
+namespace rescate {
+
+RESCATE_REFLECT(PrCharacterIK) {
+    r.field("animator", &PrCharacterIK::animator)
+        .field("ikActive", &PrCharacterIK::ikActive)
+        .field("leftHandTarget", &PrCharacterIK::leftHandTarget)
+        .field("lookObj", &PrCharacterIK::lookObj);
+}
+
+void PrCharacterIK::Awake() { animator = GetComponent<Animator>(); }
+
+void PrCharacterIK::OnAnimatorIK(int) {
+    Animator* a = animator.get();
+    if (!a) return;
+    if (!ikActive) {
+        a->SetIKPositionWeight(IKGoal::LeftHand, 0);
+        a->SetIKRotationWeight(IKGoal::LeftHand, 0);
+        a->SetLookAtWeight(0);
+        return;
+    }
+    if (GameObject* look = lookObj.get()) {
+        a->SetLookAtWeight(1);
+        a->SetLookAtPosition(look->transform().position());
+    }
+    if (GameObject* hand = leftHandTarget.get()) {
+        a->SetIKPositionWeight(IKGoal::LeftHand, 1);
+        a->SetIKRotationWeight(IKGoal::LeftHand, 1);
+        a->SetIKPosition(IKGoal::LeftHand, hand->transform().position());
+        a->SetIKRotation(IKGoal::LeftHand, hand->transform().rotation());
+    }
+}
+
+}  // namespace rescate

@@ -1,0 +1,229 @@
+#pragma once
+// The second behaviour of every player character, beside its controller: weapon slots and
+// starting weapons, firing and aiming from the fire stick, reloads with the quick-reload
+// window, melee, grenades, stamina; health, damage flash, temperature and death; the noise
+// sphere enemies hear; keys, compass and the HUD links.
+#include <string>
+#include <vector>
+
+#include "platform/core/Behaviour.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+
+namespace rescate {
+
+class Animator;
+class AudioSource;
+class Renderer;
+class PrCharacterIK;
+class PrPlayerSettings;
+class PrTopDownCharController;
+class PrWeapon;
+class PrWeaponList;
+class SphereCollider;
+class TextMesh;
+namespace ui {
+class Joystick;
+}
+
+class PrTopDownCharInventory : public Behaviour {
+    RESCATE_CLASS(PrTopDownCharInventory, Behaviour)
+public:
+    int price = 0;
+    std::string characterName = "Soldier";
+    bool changeColorsInMultiplayer = true;
+    int Health = 100;
+    int ActualHealth = 100;
+    bool oneShotHealth = false;
+    float Stamina = 1;
+    float StaminaRecoverSpeed = 0.5f;   // per second
+    float ActualStamina = 1;
+    float StaminaRecoverLimit = 0.5f;   // seconds of pause after exhaustion
+    float ActualStaminaRecover = 0.5f;
+    bool UsingStamina = false;
+    bool isDead = false;
+    bool DestroyOnDead = false;
+    bool Damaged = false;
+    float DamagedTimer = 0;
+    Ref<SphereCollider> NoiseTrigger;
+    float actualNoise = 0;        // metres
+    float noiseDecaySpeed = 10;   // metres per second
+    int enemyTeam = 1;
+    bool useTemperature = true;
+    float temperature = 1;
+    float temperatureThreshold = 2;
+    int temperatureDamage = 5;
+    float onFireSpeedFactor = 0.5f;
+    float tempTimer = 0;
+    bool alwaysAim = false;
+    int playerWeaponLimit = 2;
+    std::vector<Ref<PrWeapon>> InitialWeapons;
+    float lastWeaponChange = 0;
+    bool Armed = true;
+    std::vector<Ref<GameObject>> Weapon;
+    std::vector<int> actualWeaponTypes;
+    int ActiveWeapon = 0;
+    bool CanShoot = true;
+    Ref<PrWeaponList> WeaponListObject;
+    std::vector<Ref<GameObject>> WeaponList;
+    Ref<GameObject> WeaponR;
+    Ref<GameObject> WeaponL;
+    bool aimingIK = false;
+    bool useArmIK = true;
+    int team = 0;
+    bool meleeActive = false;
+    float meleeRate = 1;
+    Ref<GameObject> meleeWeapon;
+    Ref<GameObject> actualMeleeWeapon;
+    bool waitingArmIK = false;
+    float ThrowGrenadeMaxForce = 100;
+    Ref<GameObject> grenadesPrefab;
+    int maxGrenades = 10;
+    int grenadesCount = 5;
+    bool isThrowing = false;
+    bool Aiming = false;
+    float FireRateTimer = 0;
+    float LastFireTimer = 0;
+    Ref<GameObject> AimTarget;
+    Ref<GameObject> DamageFX;
+    Vec3 LastHitPos{0};
+    std::vector<Ref<Renderer>> MeshRenderers;
+    Ref<GameObject> BurnAndFrozenVFXParent;
+    Ref<GameObject> frozenVFX;
+    Ref<GameObject> actualFrozenVFX;
+    Ref<GameObject> burningVFX;
+    Ref<GameObject> actualBurningVFX;
+    Ref<GameObject> damageSplatVFX;
+    Ref<GameObject> actualSplatVFX;
+    Ref<GameObject> deathVFX;
+    Ref<GameObject> actualDeathVFX;
+    bool useExplosiveDeath = true;
+    bool explosiveDeath = false;
+    int damageThreshold = 50;
+    Ref<GameObject> explosiveDeathVFX;
+    Ref<GameObject> actualExplosiveDeathVFX;
+    bool useRagdollDeath = false;
+    float ragdollForceFactor = 1;
+    float FootStepsRate = 0.4f;
+    float GeneralFootStepsVolume = 1;
+    std::vector<std::string> Footsteps;  // sound clips
+    float LastFootStepTime = 0;
+    Ref<AudioSource> Audio;
+    float UseAngle = 75;
+    Ref<GameObject> UsableObject;
+    bool UsingObject = false;
+    Ref<GameObject> PickupObj;
+    int BlueKeys = 0;
+    int RedKeys = 0;
+    int YellowKeys = 0;
+    int FullKeys = 0;
+    Ref<GameObject> Compass;
+    Ref<TextMesh> CompassDistance;
+    bool CompassActive = false;
+    Ref<GameObject> CompassTarget;
+    Ref<GameObject> HUDHealthBar;
+    Ref<GameObject> HUDStaminaBar;
+    Ref<GameObject> HUDDamageFullScreen;
+    float HUDDamage = 0;
+    Ref<GameObject> HUDWeaponPicture;
+    Ref<GameObject> HUDWeaponBullets;
+    Ref<GameObject> HUDWeaponBulletsBar;
+    Ref<GameObject> HUDWeaponClips;
+    Ref<GameObject> HUDUseHelper;
+    Ref<GameObject> HUDColorBar;
+    Ref<GameObject> HUDGrenadesIcon;
+    Ref<GameObject> HUDGrenadesCount;
+    Ref<GameObject> quickReloadPanel;
+    Ref<GameObject> quickReloadMarker;
+    Ref<GameObject> quickReloadZone;
+    bool useQuickReload = true;
+    float multiplayerHUDOffset = 0;
+    bool splitScreen = false;
+    int totalPlayers = 1;
+    Vec2 splitOff{200, 112};
+    Vec2 splitMargins{10, 0};
+    float splitScaleFactor = 0.9f;
+    Ref<PrTopDownCharController> charController;
+    Ref<Animator> charAnimator;
+    std::vector<Ref<GameObject>> Canvases;
+    Ref<GameObject> ArmIKTarget;
+    Ref<PrCharacterIK> CharacterIKController;
+    Ref<ui::Joystick> variableJoystickFire;  // the on-screen fire stick
+    bool pressed = false;
+    Ref<GameObject> Rewarded;
+
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+
+    // --- weapons -------------------------------------------------------------------------------
+    void InstantiateWeapons();
+    void PickupWeapon(int WeaponType);
+    void InitializeWeapons();
+    void EquipWeapon(bool bArmed);
+    void ChangeWeapon();
+    void ChangeToWeapon(int weaponInt);
+    void WeaponReload();
+    void EndReload();
+    void QuickReloadActive(bool state);
+    void EnableArmIK(bool active);
+    void MeleeEvent();
+    void EndMelee();
+    void lanzaGranadas();
+    void ThrowG();
+    void EndThrow();
+    void LoadGrenades(int quantity);
+    void cambiaArma();
+    void suelta();
+    PrWeapon* activeWeapon() const;
+
+    // --- health --------------------------------------------------------------------------------
+    void PlayerTeam(int enTeam);
+    void BulletPos(Vec3 BulletPosition);
+    void ApplyTempMod(float temperatureMod);
+    void ApplyDamage(int Damage);
+    void ApplyDamageNoVFX(int Damage);
+    void SetNewSpeed(float speedFactor);
+    void SetHealth(int HealthInt);
+    void ApplyDamagePassive(int damage);
+    void applyTemperatureDamage();
+    void Die(bool temperatureDeath);
+    void DestroyHUD();
+    void AIUpdatePlayerCount();
+    void SetPlayerColors(int mode, int team, const PrPlayerSettings& playerSettings);
+    void ApplyOneShotHealth();
+    void SpawnTeleportFX();
+
+    // --- interactions and HUD ------------------------------------------------------------------
+    void PickupKey(int KeyType);
+    void ActivateCompass(GameObject* Target);
+    void DeactivateCompass();
+    void CreateNoiseTrigger();
+    void MakeNoise(float volume);
+    void FootStep(std::string_view stepType);
+    void InitializeHUD();
+    void SetSplitScreen(bool active, int tPlayers);
+    void EndPickup();
+    void StopUse();
+
+    // The fire stick's deflection (x, y) in -1..1.
+    Vec2 FireStick() const;
+
+private:
+    int playerNumber() const;
+    void PrepareEffects();
+    void DamageFlash(float dt);
+    void UpdateTemperature(float dt);
+    void UpdateStamina(float dt);
+    void SetMaterialFloat(const char* property, float value);
+    void SetLaser(bool on);
+    void SetGrenadeText();
+    void SetLayer(const char* layer, float weight);
+    void CancelReload();
+    bool RollingOrSprinting() const;
+    GameObject* EnsureVFXParent();
+    static void SetImageColor(GameObject* go, const Color& c);
+    bool prepared_ = false;
+};
+
+}  // namespace rescate
