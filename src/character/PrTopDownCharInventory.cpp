@@ -15,6 +15,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/ParticleSystem.h"
@@ -456,10 +457,10 @@ void PrTopDownCharInventory::SetLayer(const char* layer, float weight) {
 
 void PrTopDownCharInventory::SetLaser(bool on) {
     if (PrWeapon* w = activeWeapon()) {
-        if (on)
-            w->TurnOnLaser();
-        else
+        if (!on)
             w->TurnOffLaser();
+        else if (Behaviour* laser = w->LaserSight.get())
+            laser->SetEnabled(true);
     }
 }
 
@@ -653,12 +654,7 @@ void PrTopDownCharInventory::Update() {
     if (lightPush) {
         if (!rolling && !sprinting && !UsingObject && Armed && !isThrowing && !alwaysAim) {
             Aiming = true;
-            if (PrWeapon* w = activeWeapon()) {
-                if (w->Reloading)
-                    w->TurnOffLaser();
-                else
-                    w->TurnOnLaser();
-            }
+            SetLaser(!(activeWeapon() && activeWeapon()->Reloading));
             if (Animator* a = charAnimator.get()) {
                 a->SetBool(kRunStop, false);
                 a->SetBool(kAimingParam, true);
@@ -899,8 +895,9 @@ void PrTopDownCharInventory::Die(bool temperatureDeath) {
     if (c) c->m_isDead = true;
     SetLaser(false);
     if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetKinematic(true);
-    if (c && c->m_Capsule) c->m_Capsule->SetEnabled(false);
-    gameObject().SetTag(tags::Untagged);
+    CapsuleCollider* capsule = GetComponent<CapsuleCollider>();
+    if (capsule) capsule->SetEnabled(false);
+    gameObject().SetTag(tags::Untagged());
     if (c && c->playerSelection) c->playerSelection->SetEnabled(false);
     DestroyHUD();
 
@@ -934,7 +931,7 @@ void PrTopDownCharInventory::Die(bool temperatureDeath) {
     }
     AIUpdatePlayerCount();
     if (c) world().Destroy(c);
-    if (c && c->m_Capsule) world().Destroy(c->m_Capsule.get());
+    if (capsule) world().Destroy(capsule);
 }
 
 void PrTopDownCharInventory::DestroyHUD() {
