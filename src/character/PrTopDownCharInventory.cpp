@@ -464,6 +464,11 @@ void PrTopDownCharInventory::SetLaser(bool on) {
     }
 }
 
+void PrTopDownCharInventory::StopActiveWeaponForEvade() {
+    SetLaser(false);
+    CancelReload();
+}
+
 void PrTopDownCharInventory::CancelReload() {
     if (PrWeapon* w = activeWeapon()) w->CancelReload();
 }
@@ -949,8 +954,9 @@ void PrTopDownCharInventory::AIUpdatePlayerCount() {
     for (GameObject* e : enemies) e->SendMessage(msg::FindPlayers);
 }
 
-void PrTopDownCharInventory::SetPlayerColors(int mode, int teamIndex, const PrPlayerSettings& s) {
-    if (!changeColorsInMultiplayer) return;
+void PrTopDownCharInventory::SetPlayerColors(int mode, int teamIndex, PrPlayerSettings* settings) {
+    if (!changeColorsInMultiplayer || !settings) return;
+    const PrPlayerSettings& s = *settings;
     auto entry = [&](const std::vector<Color>& v, Color& out) {
         if (teamIndex < 0 || static_cast<size_t>(teamIndex) >= v.size()) return false;
         out = v[static_cast<size_t>(teamIndex)];

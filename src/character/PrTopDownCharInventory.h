@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "character/CharacterInventoryLink.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
@@ -26,7 +27,7 @@ namespace ui {
 class Joystick;
 }
 
-class PrTopDownCharInventory : public Behaviour {
+class PrTopDownCharInventory : public Behaviour, public CharacterInventoryLink {
     RESCATE_CLASS(PrTopDownCharInventory, Behaviour)
 public:
     int price = 0;
@@ -188,9 +189,9 @@ public:
     void ApplyDamagePassive(int damage);
     void applyTemperatureDamage();
     void Die(bool temperatureDeath);
-    void DestroyHUD();
+    void DestroyHUD() override;
     void AIUpdatePlayerCount();
-    void SetPlayerColors(int mode, int team, const PrPlayerSettings& playerSettings);
+    void SetPlayerColors(int mode, int team, PrPlayerSettings* playerSettings) override;
     void ApplyOneShotHealth();
     void SpawnTeleportFX();
 
@@ -202,12 +203,27 @@ public:
     void MakeNoise(float volume);
     void FootStep(std::string_view stepType);
     void InitializeHUD();
-    void SetSplitScreen(bool active, int tPlayers);
+    void SetSplitScreen(bool active, int tPlayers) override;
     void EndPickup();
     void StopUse();
 
     // The fire stick's deflection (x, y) in -1..1.
     Vec2 FireStick() const;
+
+    // --- what the controller and the game controller exchange with the inventory -------------
+    bool GetAiming() const override { return Aiming; }
+    void SetAiming(bool aiming) override { Aiming = aiming; }
+    bool GetUsingObject() const override { return UsingObject; }
+    float GetActualStamina() const override { return ActualStamina; }
+    void SetActualStamina(float stamina) override { ActualStamina = stamina; }
+    bool GetAlwaysAim() const override { return alwaysAim; }
+    void SetUsingStamina(bool using_) override { UsingStamina = using_; }
+    bool GetIsDead() const override { return isDead; }
+    void SetIsDead(bool dead) override { isDead = dead; }
+    void StopActiveWeaponForEvade() override;
+    int GetTeam() const override { return team; }
+    void SetTeam(int t) override { team = t; }
+    GameObject* GetHUDDamageFullScreen() const override { return HUDDamageFullScreen.get(); }
 
 private:
     int playerNumber() const;
