@@ -24,6 +24,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Text.h"
+#include "weapons/DamageTargets.h"
 #include "weapons/PrBullet.h"
 #include "weapons/PrWeapon.h"
 #include "weapons/TagsAndMessages.h"
@@ -38,9 +39,22 @@ constexpr const char* kPistolLyr = "PistolLyr";
 constexpr const char* kPistolActions = "PistolActions";
 constexpr const char* kRifleActions = "RifleActions";
 constexpr const char* kPartialActions = "PartialActions";
+
+// Weapons and projectiles read a character's team, death and hit effect through this.
+const bool kRegistered = [] {
+    TargetAccess a;
+    a.cls = &PrTopDownCharInventory::StaticClass();
+    a.kind = TargetKind::Character;
+    a.team = [](const Behaviour& b) { return static_cast<const PrTopDownCharInventory&>(b).team; };
+    a.dead = [](const Behaviour& b) { return static_cast<const PrTopDownCharInventory&>(b).isDead; };
+    a.damageFX = [](const Behaviour& b) { return static_cast<const PrTopDownCharInventory&>(b).DamageFX.get(); };
+    DamageTargets::Register(a);
+    return true;
+}();
 }  // namespace
 
 RESCATE_REFLECT(PrTopDownCharInventory) {
+    (void)kRegistered;
     using C = PrTopDownCharInventory;
     r.field("price", &C::price)
         .field("characterName", &C::characterName)

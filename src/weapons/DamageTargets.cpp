@@ -49,23 +49,3 @@ bool DamageTargets::KindOfTag(Name tag, TargetKind& kind) {
 }
 
 }  // namespace rescate
-
-#if __has_include("character/PrTopDownCharInventory.h")
-#include "character/PrTopDownCharInventory.h"
-
-namespace rescate {
-namespace {
-// The player character as weapons see it.
-const bool kCharacterRegistered = [] {
-    TargetAccess a;
-    a.cls = &PrTopDownCharInventory::StaticClass();
-    a.kind = TargetKind::Character;
-    a.team = [](const Behaviour& b) { return static_cast<const PrTopDownCharInventory&>(b).team; };
-    a.dead = [](const Behaviour& b) { return static_cast<const PrTopDownCharInventory&>(b).isDead; };
-    a.damageFX = [](const Behaviour& b) { return static_cast<const PrTopDownCharInventory&>(b).DamageFX.get(); };
-    DamageTargets::Register(a);
-    return true;
-}();
-}  // namespace
-}  // namespace rescate
-#endif
