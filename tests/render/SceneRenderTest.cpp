@@ -7,6 +7,7 @@
 
 #include "RenderFixture.h"
 #include "platform/render/Light.h"
+#include "platform/render/RenderSystem.h"
 #include "support/TempAssets.h"
 
 namespace rescate::test {
@@ -57,6 +58,39 @@ TEST_F(SceneRender, NearerBoxHidesFartherOneAndLitFacesKeepTheirHue) {
     EXPECT_LT(c.b, c.r / 3) << c;
 }
 
+TEST_F(SceneRender, PointLightsReachAsFarAsTheirRange) {
+    AddCamera("Main", {0, 0, -10}, {0, 0, 0}, {0, 0, 0, 1});
+    RenderSystem::Of(world).ambient = {0, 0, 0, 1};
+    Material white(ShaderKind::Standard);
+    AddBox("Box", {0, 0, 0}, white);
+    GameObject* lampGo = world.CreateObject("Lamp");
+    lampGo->transform().SetPosition({0, 0, -2});  // 1.5 m in front of the face we see
+    auto* lamp = lampGo->AddComponent<Light>();
+    lamp->color = {1, 0.5f, 0, 1};
+    struct Case {
+        float range, intensity;
+        bool enabled;
+        int minRed, maxRed;
+    } cases[] = {
+        {10, 1, true, 150, 255},  // well inside its range: orange light
+        {1, 1, true, 0, 2},       // the face lies beyond its range
+        {10, 0, true, 0, 2},      // switched down to nothing
+        {10, 1, false, 60, 120},  // disabled: the scene has no light and gets the default one
+    };
+    for (auto& c : cases) {
+        lamp->range = c.range;
+        lamp->intensity = c.intensity;
+        lamp->SetEnabled(c.enabled);
+        Frame();
+        Rgb p = At(width / 2, height / 2);
+        EXPECT_GE(p.r, c.minRed) << "range " << c.range << " intensity " << c.intensity << ": " << p;
+        EXPECT_LE(p.r, c.maxRed) << "range " << c.range << " intensity " << c.intensity << ": " << p;
+        if (c.enabled && c.minRed > 0) {
+            EXPECT_LT(p.b, 10) << p;
+        }
+    }
+}
+
 TEST_F(SceneRender, DamageFlashWhitensOnlyTheRendererItIsWrittenTo) {
     Camera& cam = AddCamera("Main", {0, 0, -10}, {0, 0, 0}, {0, 0, 0, 1});
     Material dark(ShaderKind::Standard);
@@ -100,6 +134,33 @@ TEST_F(SceneRender, GameColourWritesShowOnScreen) {
         EXPECT_TRUE(Near(AtScreen(cam.WorldToScreenPoint({0, 0, -0.5f})), c.expected)) << c.property << " shows "
                                                                                      << At(width / 2, height / 2);
     }
+}
+
+TEST_F(SceneRender, FadingColourBlendsWithWhatIsBehind) {
+    AddCamera("Main", {0, 0, -10}, {0, 0, 0}, {0, 0, 0, 1});
+    AddBox("Behind", {0, 0, 2}, Unlit({1, 0, 0}));
+    MeshRenderer& front = AddBox("Front", {0, 0, 0}, Unlit({0, 0, 1}));
+    for (float alpha : {1.0f, 0.5f, 0.0f}) {
+        front.material().SetColor({0, 0, 1, alpha});
+        Frame();
+        Rgb c = At(width / 2, height / 2);
+        EXPECT_NEAR(c.b, 255 * alpha, 3) << alpha;
+        EXPECT_NEAR(c.r, 255 * (1 - alpha), 3) << alpha;
+    }
+}
+
+TEST_F(SceneRender, MeshesOutsideTheViewMakeNoDrawCallsButEdgeOnesStillShow) {
+    AddCamera("Main", {0, 0, -10}, {0, 0, 0}, {0, 0, 0, 1});
+    for (int i = 0; i < 5; ++i) AddBox("Seen", {static_cast<float>(i) - 2, 0, 0}, Unlit({0, 1, 0}));
+    for (int i = 0; i < 5; ++i) AddBox("Behind", {0, 0, -12.0f - static_cast<float>(i)}, Unlit({1, 0, 0}));
+    for (int i = 0; i < 5; ++i) AddBox("Aside", {40.0f + static_cast<float>(i), 0, 0}, Unlit({1, 0, 0}));
+    AddBox("Far", {0, 0, 2000}, Unlit({1, 0, 0}));
+    // Its centre is off screen, its near half is not.
+    MeshRenderer& big = AddBox("Big", {0, 9, 0}, Unlit({0, 0, 1}));
+    big.transform().SetLocalScale({4, 8, 1});
+    Frame();
+    EXPECT_EQ(display->drawCalls(), 6);
+    EXPECT_TRUE(Near(At(width / 2, height - 3), {0, 0, 255})) << At(width / 2, height - 3);
 }
 
 TEST_F(SceneRender, SplitViewportDrawsTwoCamerasSideBySideWithTheirOwnLayers) {

@@ -112,6 +112,8 @@ bool Display::EnsureTarget() {
     return ok;
 }
 
+int Display::drawCalls() const { return scene_ ? scene_->drawCalls() : 0; }
+
 void Display::AddEventHook(std::function<void(const SDL_Event&)> hook) { hooks_.push_back(std::move(hook)); }
 
 bool Display::PumpEvents() {

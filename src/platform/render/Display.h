@@ -45,6 +45,8 @@ public:
     // The last drawn frame as RGBA rows, bottom row first (tests read pixels from it).
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
+    // Draw calls of the last frame (every camera); off-screen meshes make none.
+    int drawCalls() const;
     int width() const { return width_; }
     int height() const { return height_; }
     SDL_Window* window() const { return window_; }

@@ -32,6 +32,12 @@ Blend BlendOf(ShaderKind k) {
     }
 }
 
+// An opaque material whose colour fades (a decal or debris timing out) blends while it fades.
+Blend EffectiveBlend(const Material& m) {
+    Blend b = BlendOf(m.shader());
+    return b == Blend::Opaque && m.color().a < 0.999f ? Blend::Alpha : b;
+}
+
 int ModeOf(ShaderKind k) {
     switch (k) {
         case ShaderKind::Standard:
@@ -44,6 +50,24 @@ int ModeOf(ShaderKind k) {
         case ShaderKind::Shadow: return 5;
     }
     return 0;
+}
+
+// The six planes of a view-projection's frustum, normals pointing inward (not normalised).
+void FrustumPlanes(const Mat4& vp, Vec4 out[6]) {
+    Mat4 t = glm::transpose(vp);
+    out[0] = t[3] + t[0];
+    out[1] = t[3] - t[0];
+    out[2] = t[3] + t[1];
+    out[3] = t[3] - t[1];
+    out[4] = t[3] + t[2];
+    out[5] = t[3] - t[2];
+    for (int i = 0; i < 6; ++i) out[i] /= std::max(glm::length(Vec3(out[i])), 1e-12f);
+}
+
+bool SphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
+    for (int i = 0; i < 6; ++i)
+        if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
+    return true;
 }
 
 Vec4 Mul(const Vec4& a, const Color& c) { return {a.x * c.r, a.y * c.g, a.z * c.b, a.w * c.a}; }
@@ -212,6 +236,8 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
     const Quat rot = ct.rotation();
     const ViewInfo view{eye, rot * math::Right, rot * math::Up, rot * math::Forward};
     const Mat4 vp = cam.ViewProjection();
+    Vec4 planes[6];
+    FrustumPlanes(vp, planes);
 
     glUseProgram(program_);
     glUniformMatrix4fv(loc_.viewProj, 1, GL_FALSE, &vp[0][0]);
@@ -234,12 +260,16 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
         if (r->kind() == RenderKind::Mesh) {
             const Mesh* mesh = static_cast<MeshRenderer*>(r)->sharedMesh();
             if (!mesh || r->materials.empty()) continue;
-            const GpuMesh& g = Upload(*mesh);
             const Mat4& model = r->transform().localToWorld();
+            // Off-screen meshes cost a draw call each on software GL: test their bounding sphere.
+            Vec3 centre = Vec3(model * Vec4((mesh->boundsMin + mesh->boundsMax) * 0.5f, 1));
+            float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+            if (!SphereVisible(planes, centre, glm::length(mesh->boundsMax - mesh->boundsMin) * 0.5f * scale)) continue;
+            const GpuMesh& g = Upload(*mesh);
             for (size_t s = 0; s < mesh->subMeshes.size(); ++s) {
                 const Material& mat = r->materials[std::min(s, r->materials.size() - 1)];
                 const auto& sub = mesh->subMeshes[s];
-                bool opaque = BlendOf(mat.shader()) == Blend::Opaque;
+                bool opaque = EffectiveBlend(mat) == Blend::Opaque;
                 auto& list = opaque ? opaque_ : blended_;
                 list.push_back({&mat, &g, &model, 0, sub.firstIndex, sub.indexCount,
                                 math::SqrMagnitude(Vec3(model[3]) - eye), static_cast<uint32_t>(list.size())});
@@ -282,7 +312,7 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     for (const DrawItem& item : blended_) {
-        Blend b = BlendOf(item.material->shader());
+        Blend b = EffectiveBlend(*item.material);
         if (b == Blend::Add)
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else if (b == Blend::Alpha)
