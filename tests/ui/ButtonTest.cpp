@@ -92,9 +92,30 @@ TEST_F(ButtonClick, TheTopMostElementTakesThePress) {
                                           {"type": "Image", "color": [0, 0, 0, 0.5]}]}]}])");
     Click({640, 360});
     EXPECT_EQ(probe->hits, 0);
-    world.Find("Cover")->SetActive(false);
+    // Faded out, or not a pointer target, it lets presses through.
+    auto* panel = Get<ui::Image>("Cover/Panel");
+    panel->color.a = 0;
     Click({640, 360});
     EXPECT_EQ(probe->hits, 7);
+    panel->color.a = 1;
+    panel->raycastTarget = false;
+    Click({640, 360});
+    EXPECT_EQ(probe->hits, 14);
+    panel->raycastTarget = true;
+    world.Find("Cover")->SetActive(false);
+    Click({640, 360});
+    EXPECT_EQ(probe->hits, 21);
+}
+
+TEST_F(ButtonClick, APressTheUiTookIsCapturedUntilReleased) {
+    auto& ui = ui::UiSystem::Of(world);
+    Mouse({640, 360}, true);
+    EXPECT_TRUE(ui.Captures(-1));
+    Mouse({640, 360}, false);
+    EXPECT_FALSE(ui.Captures(-1));
+    Mouse({100, 100}, true);  // on nothing
+    EXPECT_FALSE(ui.Captures(-1));
+    Mouse({100, 100}, false);
 }
 
 TEST_F(ButtonClick, MissingReceiverIsReported) {

@@ -15,6 +15,7 @@ public:
 
 protected:
     Vec2 CentreFor(Vec2 press) const override { return press; }
+    bool movesBackground() const override { return true; }
     void OnReleased() override;
 };
 

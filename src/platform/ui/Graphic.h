@@ -15,7 +15,10 @@ public:
     // `color` when drawn, so the game's own colour writes are kept.
     Color tint = Color::White();
 
-    bool blocksPointer() const override { return raycastTarget; }
+    // A fully transparent graphic lets pointers through: an invisible full-screen overlay
+    // (the damage flash at rest) must not swallow the sticks. Receivers are hit by their own
+    // rectangle, so invisible touch areas need no graphic.
+    bool blocksPointer() const override { return raycastTarget && color.a * tint.a > 0; }
     Color drawColor() const { return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a}; }
 };
 

@@ -38,7 +38,7 @@ void Joystick::Publish() {
 bool Joystick::OnPointerDown(const UiPointer& p) {
     held_ = true;
     centre_ = CentreFor(p.position);
-    placeBackground_ = true;
+    placeBackground_ = movesBackground();
     OnPointerDrag(p);
     return true;
 }

@@ -43,6 +43,7 @@ public:
 protected:
     // Where the stick's centre is when a press starts at `press` (the fixed stick ignores it).
     virtual Vec2 CentreFor(Vec2 press) const { return restCentre_; }
+    virtual bool movesBackground() const { return false; }
     virtual void OnReleased() {}
     void Publish();
 

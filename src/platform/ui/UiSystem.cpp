@@ -123,6 +123,12 @@ UiBehaviour* UiSystem::ReceiverAt(Vec2 screen) const {
     return nullptr;
 }
 
+bool UiSystem::Captures(int pointerId) const {
+    for (const Slot& s : slots_)
+        if (s.active && s.id == pointerId && s.receiver) return true;
+    return false;
+}
+
 UiSystem::Slot* UiSystem::Find(int id) {
     for (Slot& s : slots_)
         if (s.active && s.id == id) return &s;

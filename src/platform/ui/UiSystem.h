@@ -30,6 +30,9 @@ public:
     GameObject* HitTest(Vec2 screen) const;
     // The receiver a press at `screen` goes to, or null.
     UiBehaviour* ReceiverAt(Vec2 screen) const;
+    // True while a UI element holds the pointer (-1 the mouse, else a touch id): a press that
+    // went to the UI is not also a shot or an aim.
+    bool Captures(int pointerId) const;
     // Screen size the last layout used.
     Vec2 screenSize() const { return screen_; }
 
