@@ -79,7 +79,7 @@ void BM_EnemyHorde(benchmark::State& state) {
         ai->waypointRoute = r;
         ai->useRootmotion = false;
     }
-    for (int i = 0; i < 240; ++i) world.Step(1.0f / 60);  // warm up: starts, paths, list growth
+    for (int i = 0; i < 900; ++i) world.Step(1.0f / 60);  // warm up: starts, paths, list growth
     const uint64_t before = AllocCount();
     for (auto _ : state) world.Step(1.0f / 60);
     state.counters["allocs_per_frame"] =
