@@ -1,16 +1,10 @@
 #include "enemies/EnemyBodyLink.h"
 
-// The body behaviours come with the player's inventory; until they are in the tree an enemy
-// simply has no ragdoll or arm IK.
-#if __has_include("character/PrCharacterRagdoll.h") && __has_include("character/PrCharacterIK.h")
-#define RESCATE_HAS_CHARACTER_BODY 1
 #include "character/PrCharacterIK.h"
 #include "character/PrCharacterRagdoll.h"
-#endif
 
 namespace rescate {
 
-#ifdef RESCATE_HAS_CHARACTER_BODY
 
 void EnemyBodyLink::AddRagdoll(GameObject& go) {
     if (!go.GetComponent<PrCharacterRagdoll>()) go.AddComponent<PrCharacterRagdoll>();
@@ -42,15 +36,5 @@ bool EnemyBodyLink::ArmIKActive(const Behaviour& ik) {
 void EnemyBodyLink::SetLeftHandTarget(Behaviour& ik, GameObject* target) {
     if (auto* c = dynamic_cast<PrCharacterIK*>(&ik)) c->leftHandTarget = target;
 }
-
-#else
-void EnemyBodyLink::AddRagdoll(GameObject&) {}
-void EnemyBodyLink::ActivateRagdoll(GameObject&) {}
-void EnemyBodyLink::PushRagdoll(GameObject&, const Vec3&, const Vec3&, GameObject*) {}
-Behaviour* EnemyBodyLink::ArmIK(GameObject&, bool) { return nullptr; }
-void EnemyBodyLink::SetArmIKActive(Behaviour&, bool) {}
-bool EnemyBodyLink::ArmIKActive(const Behaviour&) { return false; }
-void EnemyBodyLink::SetLeftHandTarget(Behaviour&, GameObject*) {}
-#endif
 
 }  // namespace rescate

@@ -1,6 +1,8 @@
 // Patrol routes, the tower-defence path, movement speeds, turning, the attack cone and melee.
 #include "EnemyFixture.h"
 
+#include "enemies/EnemyBodyLink.h"
+
 namespace rescate::test {
 namespace {
 
@@ -194,8 +196,11 @@ TEST_F(EnemyWorld, HitDuringASwingBlocksSwingsUntilTheAnimationAllows) {
     Player({0, 0, 3});
     PrEnemyAI* ai = Enemy({0, 0, 0}, [&](PrEnemyAI& e) { Arm(e, *WeaponTemplate(PrWeapon::Melee, 1.0f)); });
     Frames(1);
+    ASSERT_TRUE(ai->CharacterIKController);
+    EXPECT_TRUE(EnemyBodyLink::ArmIKActive(*ai->CharacterIKController));
     ai->gameObject().SendMessage(Name("ApplyDamage"), 5);
     EXPECT_FALSE(ai->canAttack);
+    EXPECT_FALSE(EnemyBodyLink::ArmIKActive(*ai->CharacterIKController));
     ai->UseMeleeWeapon();
     EXPECT_FALSE(ai->enemyAnimator->GetTrigger(Name("MeleeAttack")));
     // The hit clip calls CanAttack near its end; no swing starts before.
@@ -205,6 +210,7 @@ TEST_F(EnemyWorld, HitDuringASwingBlocksSwingsUntilTheAnimationAllows) {
         EXPECT_NE(ai->enemyAnimator->CurrentState(0), Name("Melee0"));
     }
     EXPECT_TRUE(ai->canAttack);
+    EXPECT_TRUE(EnemyBodyLink::ArmIKActive(*ai->CharacterIKController));
     EXPECT_GE(frames, 5);
 }
 
