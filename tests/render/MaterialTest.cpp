@@ -6,6 +6,7 @@
 #include "platform/core/ObjectLoader.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "support/TempAssets.h"
 
@@ -40,6 +41,19 @@ TEST(Material, ShadersOfferTheGamesProperties) {
     m.SetShader(ShaderKind::Beam);
     EXPECT_EQ(m.color(), Color(0.5f, 0.25f, 0, 1));
     EXPECT_TRUE(m.HasProperty("_Tile"));
+}
+
+TEST(Material, SlotsReadSafelyAndDefaultsSuitTheRenderer) {
+    World world;
+    auto* mesh = world.CreateObject("Door")->AddComponent<MeshRenderer>();
+    auto* line = world.CreateObject("Beam")->AddComponent<LineRenderer>();
+    EXPECT_EQ(mesh->materialAt(0), nullptr);
+    EXPECT_EQ(mesh->material().shader(), ShaderKind::Standard);
+    EXPECT_EQ(line->material().shader(), ShaderKind::Particle);
+    mesh->materials.emplace_back(ShaderKind::Unlit);
+    EXPECT_EQ(mesh->materialAt(1), &mesh->materials[1]);
+    EXPECT_EQ(mesh->materialAt(2), nullptr);  // a panel's materialSlot past its materials
+    EXPECT_EQ(&mesh->material(5), &mesh->materials[1]);
 }
 
 struct MaterialData : ::testing::Test {

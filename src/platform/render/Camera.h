@@ -39,6 +39,7 @@ public:
 
     Ray ViewportPointToRay(const Vec3& viewport) const;
     Ray ScreenPointToRay(const Vec3& screen) const;
+    Ray ScreenPointToRay(const Vec2& screen) const { return ScreenPointToRay(Vec3(screen, 0)); }
     Vec3 ViewportToWorldPoint(const Vec3& viewport) const;
     Vec3 ScreenToWorldPoint(const Vec3& screen) const;
     Vec3 WorldToViewportPoint(const Vec3& world) const;

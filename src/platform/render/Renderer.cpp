@@ -9,7 +9,8 @@ namespace rescate {
 RESCATE_REFLECT(Renderer) { r.field("materials", &Renderer::materials); }
 
 Material& Renderer::material(size_t slot) {
-    if (materials.empty()) materials.emplace_back(ShaderKind::Standard);
+    // Meshes default to the lit shader; ribbons, particles and texts to flat blended colour.
+    if (materials.empty()) materials.emplace_back(kind_ == RenderKind::Mesh ? ShaderKind::Standard : ShaderKind::Particle);
     if (slot >= materials.size()) slot = materials.size() - 1;
     return materials[slot];
 }

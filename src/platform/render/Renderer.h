@@ -17,8 +17,13 @@ public:
     // In data: an array of material asset paths or inline materials.
     std::vector<Material> materials;
 
-    // The material of a slot; slot 0 is created (Standard) when the renderer has none.
-    Material& material(size_t slot = 0);
+    // The first material; created when the renderer has none (Standard for meshes, Particle
+    // for the others).
+    Material& material() { return material(0); }
+    // The material of a slot; a slot past the last reads as the last one.
+    Material& material(size_t slot);
+    // The material of a slot, or null when the renderer has no such slot.
+    Material* materialAt(size_t slot) { return slot < materials.size() ? &materials[slot] : nullptr; }
     size_t materialCount() const { return materials.size(); }
     RenderKind kind() const { return kind_; }
 

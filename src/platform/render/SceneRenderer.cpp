@@ -259,7 +259,8 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
         if (!r->isActiveAndEnabled() || !cam.SeesLayer(r->gameObject().layer())) continue;
         if (r->kind() == RenderKind::Mesh) {
             const Mesh* mesh = static_cast<MeshRenderer*>(r)->sharedMesh();
-            if (!mesh || r->materials.empty()) continue;
+            if (!mesh) continue;
+            if (r->materials.empty()) r->material();  // a mesh given no material draws plain white
             const Mat4& model = r->transform().localToWorld();
             // Off-screen meshes cost a draw call each on software GL: test their bounding sphere.
             Vec3 centre = Vec3(model * Vec4((mesh->boundsMin + mesh->boundsMax) * 0.5f, 1));
