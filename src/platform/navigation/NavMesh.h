@@ -58,7 +58,8 @@ public:
     bool UpdateObstacles(int maxTiles);
 
     // --- queries -----------------------------------------------------------------------------
-    // The nearest point of the mesh within the search extents of `p`.
+    // The nearest point of a polygon whose bounds meet the box of half extents around `p`;
+    // near a hole that point can lie farther away than the box: check the distance if it matters.
     bool Nearest(const Vec3& p, Vec3& onMesh, NavPolyRef& ref) const;
     bool Nearest(const Vec3& p, const Vec3& halfExtents, Vec3& onMesh, NavPolyRef& ref) const;
     // Complete when the path reaches `to` itself; Partial when `to` is off the mesh or cannot
