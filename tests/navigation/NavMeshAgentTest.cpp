@@ -31,6 +31,20 @@ TEST_F(Agents, WalksAroundTheWallAndItsRemainingDistanceFallsToZero) {
     EXPECT_EQ(a->destination(), Vec3(5, 0, 0));
 }
 
+TEST_F(Agents, ChasingAMovingTargetKeepsTheShortestPath) {
+    NavMeshAgent* a = Agent({-5, 0, 0});
+    // The target walks east round the wall's end in short steps, as a chased player does.
+    for (int i = 0; i <= 160; ++i) {
+        const float s = static_cast<float>(i) / 160;
+        const Vec3 target = s < 0.5f ? Vec3(-3 + 12 * s, 0, 8) : Vec3(3, 0, 8 - 16 * (s - 0.5f));
+        ASSERT_TRUE(a->SetDestination(target));
+        ASSERT_EQ(a->pathStatus(), NavPathStatus::Complete) << i;
+        const NavPath fresh = a->CalculatePath(target);
+        EXPECT_NEAR(a->remainingDistance(), fresh.Length(), 0.5f) << i;
+        world.Step(1.0f / 60);
+    }
+}
+
 TEST_F(Agents, ZeroVelocityStopsItWhereItStandsAndKeepsTheDestination) {
     NavMeshAgent* a = Agent({-5, 0, -5});
     ASSERT_TRUE(a->SetDestination({-5, 0, 5}));

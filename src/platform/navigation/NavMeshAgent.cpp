@@ -88,7 +88,28 @@ bool NavMeshAgent::SetDestination(const Vec3& target) {
     if (hasDestination_ && target == destination_ && ag->targetState != DT_CROWDAGENT_TARGET_FAILED &&
         ag->targetState != DT_CROWDAGENT_TARGET_NONE)
         return true;
+    // A target that moved a little (a chased character): slide the end of the corridor over
+    // the mesh instead of searching again, when the slide reaches it.
+    if (hasDestination_ && lastStatus_ == NavPathStatus::Complete && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+        glm::distance(target, destination_) < 1.0f && SlideTarget(target))
+        return true;
     return SetTarget(target);
+}
+
+bool NavMeshAgent::SlideTarget(const Vec3& target) {
+    NavMesh* mesh = system_->editableMesh();
+    dtCrowdAgent* ag = system_->crowd()->getEditableAgent(index_);
+    float t[3] = {target.x, target.y, target.z};
+    if (!ag->corridor.moveTargetPosition(t, mesh->query(), &mesh->filter())) return false;
+    const Vec3 end = V(ag->corridor.getTarget());
+    const float dx = end.x - target.x, dz = end.z - target.z;
+    if (dx * dx + dz * dz > 1e-4f || !mesh->IsOnMesh(target, end)) return false;  // blocked: search again
+    ag->targetRef = ag->corridor.getLastPoly();
+    dtVcopy(ag->targetPos, ag->corridor.getTarget());
+    destination_ = target;
+    destinationOffMesh_ = false;
+    remainingStamp_ = 0;
+    return true;
 }
 
 bool NavMeshAgent::SetTarget(const Vec3& target) {

@@ -60,6 +60,7 @@ private:
     void BeforeStep(float dt);
     void AfterStep(float dt);
     bool SetTarget(const Vec3& target);
+    bool SlideTarget(const Vec3& target);
     void ApplyParams(bool hold);
     Vec3 FootPosition() const;
 
