@@ -226,7 +226,7 @@ void PrEnemyAI::Start() {
     w.FindGameObjectsWithTag(tags::AIPlayer, scratch_);
     for (GameObject* go : scratch_)
         if (auto* ai = go->GetComponent<PrEnemyAI>(); ai && ai != this) ai->FindPlayers();
-    started_ = true;
+    rayHits_.reserve(16);  // so the first sight ray in play does not allocate
 }
 
 void PrEnemyAI::Update() {

@@ -242,7 +242,6 @@ private:
     std::vector<GameObject*> scratch_;  // tag searches, reused so a frame does not allocate
     std::vector<RaycastHit> rayHits_;   // sight rays, reused likewise
     std::vector<ParticleSystem*> particles_;
-    bool started_ = false;
 };
 
 }  // namespace rescate
