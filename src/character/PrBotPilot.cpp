@@ -1,0 +1,157 @@
+#include "character/PrBotPilot.h"
+
+#include <vector>
+
+#include "character/PrDesktopAim.h"
+#include "character/PrTopDownCharController.h"
+#include "character/PrTopDownCharInventory.h"
+#include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/Joystick.h"
+#include "weapons/DamageTargets.h"
+#include "weapons/PrWeapon.h"
+#include "weapons/TagsAndMessages.h"
+
+namespace rescate {
+
+RESCATE_REFLECT(PrBotPilot) {
+    using C = PrBotPilot;
+    r.field("sightRange", &C::sightRange)
+        .field("fireRange", &C::fireRange)
+        .field("keepDistance", &C::keepDistance)
+        .field("wanderRadius", &C::wanderRadius)
+        .field("grenadeInterval", &C::grenadeInterval)
+        .field("kills", &C::kills);
+}
+
+void PrBotPilot::Start() {
+    if (!world().bot()) {
+        SetEnabled(false);
+        return;
+    }
+    controller_ = GetComponent<PrTopDownCharController>();
+    inventory_ = GetComponent<PrTopDownCharInventory>();
+    if (PrTopDownCharController* c = controller_.get(); c && c->playerCtrlMap.size() >= 2) {
+        horizontal_ = Name(c->playerCtrlMap[0]);
+        vertical_ = Name(c->playerCtrlMap[1]);
+    }
+    home_ = lastPos_ = transform().position();
+    PickWanderPoint();
+    Log::Info("Autopilot plays " + gameObject().name());
+}
+
+GameObject* PrBotPilot::NearestEnemy(float& distance) const {
+    std::vector<GameObject*> enemies;
+    world().FindGameObjectsWithTag(tags::Enemy, enemies);
+    GameObject* best = nullptr;
+    distance = sightRange;
+    const Vec3 me = transform().position();
+    for (GameObject* e : enemies) {
+        if (DamageTarget t = DamageTargets::Find(*e, TargetKind::EnemyAI); t && t.dead()) continue;
+        float d = math::Distance(me, e->transform().position());
+        if (d < distance) {
+            distance = d;
+            best = e;
+        }
+    }
+    return best;
+}
+
+void PrBotPilot::PickWanderPoint() {
+    Random& rnd = world().random();
+    wander_ = home_ + Vec3(rnd.Range(-wanderRadius, wanderRadius), 0, rnd.Range(-wanderRadius, wanderRadius));
+}
+
+void PrBotPilot::Drive(const Vec3& move, const Vec3& aim, bool fire) {
+    Input& in = world().input();
+    Vec2 m = PrDesktopAim::StickFor(controller_.get(), move);
+    in.SetVirtualAxis(horizontal_, m.x);
+    in.SetVirtualAxis(vertical_, m.y);
+    PrTopDownCharInventory* inv = inventory_.get();
+    if (!inv || !inv->variableJoystickFire) return;
+    Vec2 a = glm::length(aim) > 1e-3f ? PrDesktopAim::StickFor(controller_.get(), aim) : Vec2(0, 0);
+    inv->variableJoystickFire->SetInput(fire ? a : a * 0.35f);
+}
+
+void PrBotPilot::Update() {
+    PrTopDownCharInventory* inv = inventory_.get();
+    if (!controller_ || !inv || inv->isDead) {
+        if (controller_) Drive(Vec3(0), Vec3(0), false);
+        return;
+    }
+    const float dt = world().time().deltaTime;
+    const Vec3 me = transform().position();
+
+    if (GameObject* old = target_.get())
+        if (DamageTarget t = DamageTargets::Find(*old, TargetKind::EnemyAI); t && t.dead()) {
+            ++kills;
+            Log::Info("Autopilot: enemy down (" + std::to_string(kills) + ")");
+            target_ = nullptr;
+        }
+    float dist = 0;
+    GameObject* enemy = NearestEnemy(dist);
+    target_ = enemy;
+
+    Vec3 move(0), aim(0);
+    bool fire = false;
+    if (enemy) {
+        Vec3 to = enemy->transform().position() - me;
+        to.y = 0;
+        Vec3 dir = math::Normalized(to);
+        Vec3 side = glm::cross(math::Up, dir) * strafeSign_;
+        strafeTimer_ += dt;
+        if (strafeTimer_ > 2.5f) {
+            strafeTimer_ = 0;
+            strafeSign_ = -strafeSign_;
+        }
+        if (dist > keepDistance + 2)
+            move = dir + side * 0.3f;
+        else if (dist < keepDistance - 2)
+            move = -dir + side * 0.5f;
+        else
+            move = side;
+        aim = dir;
+        fire = dist < fireRange;
+        grenadeTimer_ += dt;
+        if (grenadeTimer_ > grenadeInterval && dist > 8 && dist < 14 && inv->grenadesCount > 0) {
+            grenadeTimer_ = 0;
+            inv->lanzaGranadas();
+        }
+    } else {
+        Vec3 to = wander_ - me;
+        to.y = 0;
+        if (math::Magnitude(to) < 1.5f) PickWanderPoint();
+        move = math::Normalized(to);
+        if (PrWeapon* w = inv->activeWeapon(); w && !w->Reloading && w->ActualBullets < w->Bullets / 3) inv->WeaponReload();
+    }
+
+    // Walk around what stands in the way, and give up on a spot it cannot reach.
+    if (detour_ > 0) {
+        detour_ -= dt;
+        move = glm::cross(math::Up, math::Normalized(move)) * strafeSign_;
+    } else if (glm::length(move) > 0.1f) {
+        RaycastHit hit;
+        Vec3 eye = me + Vec3(0, 0.8f, 0);
+        if (PhysicsWorld::Of(world()).Raycast(eye, math::Normalized(move), hit, 1.2f, kAllLayers, QueryTriggers::Ignore) &&
+            hit.collider && &hit.collider->gameObject() != &gameObject() &&
+            !hit.collider->gameObject().transform().IsChildOf(transform()))
+            detour_ = 0.8f;
+    }
+    stuckTimer_ += dt;
+    if (stuckTimer_ > 2.0f) {
+        if (math::Distance(me, lastPos_) < 0.5f && glm::length(move) > 0.1f) {
+            PickWanderPoint();
+            strafeSign_ = -strafeSign_;
+            detour_ = 1.0f;
+        }
+        stuckTimer_ = 0;
+        lastPos_ = me;
+    }
+    Drive(move, aim, fire);
+}
+
+}  // namespace rescate

@@ -1,0 +1,48 @@
+#pragma once
+// The autopilot of `--bot` runs: it plays its character through the same inputs a person uses
+// (the movement axes and the fire stick), hunting the nearest enemy, keeping its distance,
+// strafing, firing, reloading and now and then throwing a grenade; with nobody to fight it
+// walks the level. Does nothing unless the run was started with the autopilot.
+#include "platform/core/Behaviour.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Names.h"
+
+namespace rescate {
+
+class PrTopDownCharController;
+class PrTopDownCharInventory;
+
+class PrBotPilot : public Behaviour {
+    RESCATE_CLASS(PrBotPilot, Behaviour)
+public:
+    float sightRange = 22;      // metres within which it hunts
+    float fireRange = 16;       // metres within which it fires
+    float keepDistance = 7;     // metres it tries to keep from its target
+    float wanderRadius = 15;    // metres around its start it wanders
+    float grenadeInterval = 6;  // seconds between grenade tries
+    int kills = 0;              // enemies that died while it was hunting them
+
+    void Start() override;
+    void Update() override;
+
+private:
+    GameObject* NearestEnemy(float& distance) const;
+    void PickWanderPoint();
+    void Drive(const Vec3& move, const Vec3& aim, bool fire);
+
+    Ref<PrTopDownCharController> controller_;
+    Ref<PrTopDownCharInventory> inventory_;
+    Ref<GameObject> target_;
+    Name horizontal_, vertical_;
+    Vec3 home_{0};
+    Vec3 wander_{0};
+    Vec3 lastPos_{0};
+    float stuckTimer_ = 0;
+    float strafeTimer_ = 0;
+    float strafeSign_ = 1;
+    float grenadeTimer_ = 0;
+    float detour_ = 0;  // seconds left of a sideways detour around an obstacle
+};
+
+}  // namespace rescate

@@ -1,0 +1,76 @@
+#include "character/PrDesktopAim.h"
+
+#include "character/PrTopDownCharController.h"
+#include "character/PrTopDownCharInventory.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Joystick.h"
+
+namespace rescate {
+
+RESCATE_REFLECT(PrDesktopAim) {
+    r.field("aimPush", &PrDesktopAim::aimPush).field("stickDead", &PrDesktopAim::stickDead);
+}
+
+void PrDesktopAim::Start() {
+    controller_ = GetComponent<PrTopDownCharController>();
+    if (auto* inv = GetComponent<PrTopDownCharInventory>()) stick_ = inv->variableJoystickFire;
+    if (PrTopDownCharController* c = controller_.get()) {
+        const auto& names = c->playerCtrlMap;
+        if (names.size() >= 16) {
+            lookX_ = Name(names[2]);
+            lookY_ = Name(names[3]);
+            fireTrigger_ = Name(names[4]);
+            aim_ = Name(names[8]);
+            fire_ = Name(names[15]);
+        }
+    }
+}
+
+Vec2 PrDesktopAim::StickFor(const PrTopDownCharController* c, const Vec3& d) {
+    // The controller turns stick values by the camera's yaw; undo it.
+    float yaw = 0;
+    if (c)
+        if (GameObject* cam = c->m_Cam.get()) {
+            Transform* rig = cam->transform().parent();
+            yaw = math::EulerAngles(rig ? rig->rotation() : cam->transform().rotation()).y;
+        }
+    Vec3 local = math::AngleAxis(-yaw, math::Up) * Vec3(d.x, 0, d.z);
+    Vec2 v(local.x, local.z);
+    float m = glm::length(v);
+    return m > 1e-4f ? v / m : Vec2(0, 0);
+}
+
+void PrDesktopAim::Update() {
+    ui::Joystick* stick = stick_.get();
+    PrTopDownCharController* c = controller_.get();
+    if (!stick || !c || stick->held() || world().bot()) return;
+    Input& in = world().input();
+    const bool fire = in.GetButton(fire_) || in.GetAxis(fireTrigger_) > 0.5f;
+
+    Vec2 look(in.GetAxis(lookX_), in.GetAxis(lookY_));
+    if (glm::length(look) > stickDead) {
+        mouseDriving_ = false;
+        Vec2 dir = glm::normalize(look);
+        stick->SetInput(dir * (fire ? 1.0f : std::max(aimPush, std::min(glm::length(look), 0.45f))));
+        return;
+    }
+    // The mouse belongs to player 1, and only once it has moved or clicked.
+    if (c->playerNmb != 1 || !in.mousePresent() || !in.touches().empty()) {
+        if (!mouseDriving_) stick->SetInput(Vec2(0, 0));
+        return;
+    }
+    Vec2 mouse = in.mousePosition();
+    bool aimHeld = in.GetButton(aim_);
+    if (mouse != lastMouse_ || fire || aimHeld) mouseDriving_ = true;
+    lastMouse_ = mouse;
+    if (!mouseDriving_) return;
+    GameObject* marker = c->AimTargetVisual.get();
+    Vec2 dir = marker ? ToStick(marker->transform().position() - transform().position()) : Vec2(0, 0);
+    if (dir == Vec2(0, 0)) dir = ToStick(transform().forward());
+    // Twin-stick feel: the character faces the cursor and the left button fires.
+    stick->SetInput(fire ? dir : dir * aimPush);
+}
+
+}  // namespace rescate
