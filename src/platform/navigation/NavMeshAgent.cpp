@@ -46,7 +46,8 @@ void NavMeshAgent::OnDisable() {
 }
 
 Vec3 NavMeshAgent::FootPosition() const {
-    return transform().position() - Vec3(0, baseOffset, 0);
+    const Transform& t = transform();
+    return (t.parent() ? t.position() : t.localPosition()) - Vec3(0, baseOffset, 0);
 }
 
 bool NavMeshAgent::isOnNavMesh() const {
@@ -269,16 +270,26 @@ void NavMeshAgent::AfterStep(float dt) {
     if (ag->state == DT_CROWDAGENT_STATE_INVALID) return;
     const Vec3 p = V(ag->npos);
     Transform& t = transform();
-    if (updatePosition) {
-        t.SetPosition(p + Vec3(0, baseOffset, 0));
-        lastWritten_ = p;
-    }
+    // One write of position and rotation, so the world matrix is rebuilt once, when read.
+    const bool root = t.parent() == nullptr;
+    Quat rot = root ? t.localRotation() : t.rotation();
+    bool turned = false;
     if (updateRotation && angularSpeed > 0) {
         const Vec3 v(ag->vel[0], 0, ag->vel[2]);
         if (glm::dot(v, v) > 1e-4f) {
-            const Quat want = math::LookRotation(v);
-            t.SetRotation(math::RotateTowards(t.rotation(), want, angularSpeed * dt));
+            rot = math::RotateTowards(rot, math::LookRotation(v), angularSpeed * dt);
+            turned = true;
         }
+    }
+    if (updatePosition) {
+        const Vec3 at = p + Vec3(0, baseOffset, 0);
+        if (turned)
+            t.SetPositionAndRotation(at, rot);
+        else
+            t.SetPosition(at);
+        lastWritten_ = p;
+    } else if (turned) {
+        t.SetRotation(rot);
     }
 }
 

@@ -32,8 +32,7 @@ NavSettings NavSettings::FromJson(const nlohmann::json& block,
         auto it = block.find(key);
         if (it == block.end()) return;
         if (!it->is_number() || it->get<double>() < lo || it->get<double>() > hi) {
-            if (error.empty())
-            {
+            if (error.empty()) {
                 char range[64];
                 std::snprintf(range, sizeof(range), " from %g to %g", lo, hi);
                 error = std::string("'navigation.") + key + "' must be a number" + range;
