@@ -1,7 +1,10 @@
 // Damage, hit reactions, temperature ticks and looks, deaths and the dead body.
 #include "EnemyFixture.h"
 
+#include "platform/input/Input.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/render/TextMesh.h"
 
 namespace rescate::test {
 namespace {
@@ -191,6 +194,41 @@ TEST_F(EnemyWorld, DeadBodyIsRemovedAfterItsTimer) {
     EXPECT_TRUE(body);
     Frames(2);
     EXPECT_FALSE(body);
+}
+
+}  // namespace
+}  // namespace rescate::test
+
+namespace rescate::test {
+namespace {
+
+TEST_F(EnemyWorld, F1ShowsTheDebugTextWithStateAlarmAndColour) {
+    GameObject* label = world.CreateObject("DebugText");
+    auto* text = label->AddComponent<TextMesh>();
+    Player({0, 0, -30});
+    PrEnemyAI* ai = Enemy({0, 0, 0}, [&](PrEnemyAI& e) {
+        e.DebugText = text;
+        e.waypointRoute = Route({{0, 0, 0}, {0, 0, 6}});
+    });
+    ScriptedInput script;
+    script.Add({2, {}, {}, {{Key::F1, true}}, {}});
+    script.Add({3, {}, {}, {{Key::F1, false}}, {}});
+    world.input().SetScript(&script);
+    Frames(1);
+    EXPECT_FALSE(text->enabled());  // hidden at creation
+    Frames(3);                      // F1 released
+    ASSERT_TRUE(ai->DebugOn);
+    EXPECT_TRUE(text->enabled());
+    EXPECT_EQ(text->text, "Patrol\nAlarmed= 0\nForgetPlayer= 5");
+    EXPECT_EQ(text->color, Color(1, 1, 1, 1));
+    ai->CheckPlayerNoise({0, 0, 6});
+    ai->alarmedTimer = 2.5f;
+    ai->actualAlarmedTimer = 2.5f + 1.0f / 16;  // 2.5 after this frame's countdown: rounds to even
+    Frames(1);
+    EXPECT_EQ(text->text, "CheckingSound\nAlarmed= 2\nForgetPlayer= 5");
+    EXPECT_EQ(text->color, Color(0, 1, 1, 1));
+    ai->SwitchDebug();
+    EXPECT_FALSE(text->enabled());
 }
 
 }  // namespace
