@@ -3,12 +3,13 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 
-#if __has_include("platform/render/Renderer.h")
 #include "platform/render/Renderer.h"
-#define RESCATE_HAVE_RENDERER 1
-#endif
 
 namespace rescate {
+
+namespace {
+const Name kColor{"_Color"};
+}  // namespace
 
 RESCATE_REFLECT(PrDestroyTimer) {
     r.field("UseObjectPooling", &PrDestroyTimer::UseObjectPooling)
@@ -34,11 +35,8 @@ void PrDestroyTimer::Start() {
 
 void PrDestroyTimer::Update() {
     Timer += world().time().deltaTime;
-#ifdef RESCATE_HAVE_RENDERER
     if (Fade && FadeMaterial && !FadeCurve.empty() && DestroyTime != 0)
-        if (auto* r = dynamic_cast<Renderer*>(FadeMaterial.get()))
-            r->material().SetColor(Name("_Color"), Color(1, 1, 1, FadeCurve.Evaluate(Timer / DestroyTime)));
-#endif
+        FadeMaterial->material().SetColor(kColor, Color(1, 1, 1, FadeCurve.Evaluate(Timer / DestroyTime)));
     if (Timer > DestroyTime) DestroyThis();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/Curve.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/Renderer.h"
 
 namespace rescate {
 
@@ -17,7 +18,7 @@ public:
     Ref<GameObject> DestroyFXPos;     // where the effect appears
     float Timer = 0;                  // seconds elapsed, never reset
     bool Fade = false;
-    Ref<Behaviour> FadeMaterial;      // renderer whose material fades
+    Ref<Renderer> FadeMaterial;       // renderer whose material fades
     Curve FadeCurve;                  // elapsed fraction -> opacity
 
     void Start() override;

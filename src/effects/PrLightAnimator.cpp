@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+#include "platform/render/Light.h"
 
 namespace rescate {
 
@@ -28,20 +29,7 @@ void PrLightAnimator::Update() {
 }
 
 void PrLightAnimator::SetIntensity(float value) {
-    // The light is the render system's; it is reached through its registered field so the
-    // effect needs no renderer header.
-    static const ClassInfo* light = ClassInfo::Find("Light");
-    if (!light) light = ClassInfo::Find("Light");
-    if (!light) return;
-    static const FieldInfo* intensity = light->FindFieldNamed("intensity");
-    if (!intensity) return;
-    if (Behaviour* b = gameObject().GetComponent(*light)) {
-        struct NoRefs : LoadContext {
-            Object* ResolveObject(const Json&, const ClassInfo*) override { return nullptr; }
-            Asset* ResolveAsset(const Json&, const ClassInfo&) override { return nullptr; }
-        } ctx;
-        intensity->load(b, Json(value), ctx);
-    }
+    if (auto* light = GetComponent<Light>()) light->intensity = value;
 }
 
 }  // namespace rescate

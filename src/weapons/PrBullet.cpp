@@ -3,6 +3,7 @@
 #include "effects/PrDestroyTimer.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+#include "platform/render/TrailRenderer.h"
 #include "weapons/CameraShakes.h"
 #include "weapons/DamageTargets.h"
 #include "weapons/TagsAndMessages.h"
@@ -45,9 +46,6 @@ RESCATE_REFLECT(PrBullet) {
         .message<&PrBullet::ResetPooling>("ResetPooling");
 }
 
-namespace {
-const Name kClear{"Clear"};
-}  // namespace
 
 void PrBullet::Start() {
     // Rays skip what no ray should stop at: the "Ignore Raycast" layer, other projectiles
@@ -246,7 +244,8 @@ void PrBullet::ResetPooling() {
         t.SetLocalScale(DetachableScales[i]);
         if (auto* timer = piece->GetComponent<PrDestroyTimer>()) timer->SetEnabled(false);
     }
-    for (Transform* c : transform().children()) c->gameObject().SendMessage(kClear);
+    for (Transform* c : transform().children())
+        if (auto* trail = c->gameObject().GetComponentInChildren<TrailRenderer>(true)) trail->Clear();
 }
 
 }  // namespace rescate

@@ -5,6 +5,7 @@
 #include "effects/PrLightAnimator.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
+#include "platform/render/ParticleSystem.h"
 #include "weapons/CameraShakes.h"
 #include "weapons/DamageTargets.h"
 #include "weapons/PrBullet.h"
@@ -108,7 +109,6 @@ RESCATE_REFLECT(PrWeapon) {
 
 namespace {
 const Name kReloadingParam{"Reloading"};
-const Name kPlay{"Play"};
 
 GameObject* ParentObject(const Transform& t) { return t.parent() ? &t.parent()->gameObject() : nullptr; }
 }  // namespace
@@ -360,7 +360,7 @@ void PrWeapon::FireBeam() {
                 fx->transform().SetPositionAndRotation(ShootTarget->transform().position() + Vec3(0, 1.2f, 0),
                                                        math::LookRotation(ShootTarget->transform().forward()));
             }
-            fx->BroadcastMessage(kPlay);
+            if (auto* ps = fx->GetComponentInChildren<ParticleSystem>(true)) ps->Play(true);
         }
     ++ActualGameBullet;
     PlayMuzzle();
@@ -387,7 +387,7 @@ void PrWeapon::PlayMuzzle() {
     if (!Muzzle) return;
     Muzzle->transform().SetRotation(transform().rotation());
     Muzzle->SetActive(true);
-    Muzzle->BroadcastMessage(kPlay);
+    if (auto* ps = Muzzle->GetComponentInChildren<ParticleSystem>(true)) ps->Play(true);
 }
 
 void PrWeapon::StartLight() {

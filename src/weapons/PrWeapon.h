@@ -12,6 +12,8 @@
 #include "cameras/PrTopDownCamera.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Math.h"
+#include "platform/render/Light.h"
+#include "platform/render/Renderer.h"
 
 namespace rescate {
 
@@ -56,8 +58,8 @@ public:
     Ref<GameObject> ShootFXPos;     // muzzle point; its forward is the shot direction
     Ref<GameObject> BulletPrefab;   // projectile template (PrBullet, body, collider)
     Ref<GameObject> ShootFXFLash;   // muzzle-flash template
-    Ref<Behaviour> ShootFXLight;    // muzzle light; its PrLightAnimator runs on each shot
-    Ref<Behaviour> LaserSight;      // aiming laser renderer, switched on and off by enabling it
+    Ref<Light> ShootFXLight;        // muzzle light; its PrLightAnimator runs on each shot
+    Ref<Renderer> LaserSight;       // aiming laser, switched on and off by enabling it
     Ref<PrTopDownCamera> playerCamera;
     Ref<GameObject> laserBeamPrefab;
     std::vector<Ref<GameObject>> actualBeams;
