@@ -229,3 +229,23 @@ TEST_F(EnemyWorld, LastBulletStartsAReloadInsteadOfTheShootAnimation) {
 
 }  // namespace
 }  // namespace rescate::test
+
+namespace rescate::test {
+namespace {
+
+TEST_F(EnemyWorld, LockedRotationHoldsAfterEveryFrameEvenWhenStopped) {
+    Player({10, 0, 10});
+    PrEnemyAI* ai = Enemy({0, 0, 0}, [](PrEnemyAI& e) {
+        e.lockRotation = true;
+        e.lockedRotDir = Vec3(0, 180, 0);
+    });
+    Frames(10);  // aims at the player, but the lock wins after each frame
+    EXPECT_LT(math::Angle(ai->transform().forward(), math::Back), 0.01f);
+    ai->StopAllActivities();
+    ai->transform().SetRotation(math::Identity);
+    Frames(1);
+    EXPECT_LT(math::Angle(ai->transform().forward(), math::Back), 0.01f);
+}
+
+}  // namespace
+}  // namespace rescate::test
