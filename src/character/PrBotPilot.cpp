@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "character/PrDesktopAim.h"
+#include "character/PrDesktopControls.h"
 #include "character/PrTopDownCharController.h"
 #include "character/PrTopDownCharInventory.h"
 #include "platform/core/Log.h"
@@ -68,12 +68,12 @@ void PrBotPilot::PickWanderPoint() {
 
 void PrBotPilot::Drive(const Vec3& move, const Vec3& aim, bool fire) {
     Input& in = world().input();
-    Vec2 m = PrDesktopAim::StickFor(controller_.get(), move);
+    Vec2 m = PrDesktopControls::StickFor(controller_.get(), move);
     in.SetVirtualAxis(horizontal_, m.x);
     in.SetVirtualAxis(vertical_, m.y);
     PrTopDownCharInventory* inv = inventory_.get();
     if (!inv || !inv->variableJoystickFire) return;
-    Vec2 a = glm::length(aim) > 1e-3f ? PrDesktopAim::StickFor(controller_.get(), aim) : Vec2(0, 0);
+    Vec2 a = glm::length(aim) > 1e-3f ? PrDesktopControls::StickFor(controller_.get(), aim) : Vec2(0, 0);
     inv->variableJoystickFire->SetInput(fire ? a : a * 0.35f);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// Desktop and gamepad controls for the on-screen fire stick: once the mouse moves, the stick
+// Desktop and gamepad controls for what the touch screen does with on-screen sticks and
+// buttons. The sprint and throw buttons run the touch operations (EmpezarSprint/PararSprint,
+// lanzaGranadas). For the fire stick: once the mouse moves, the stick
 // points from the character toward the cursor with a light push (the character aims there)
 // and the left button makes it a full push (it fires); the player's right stick points it
 // directly, with the fire trigger or button as the full push. Touch play leaves it alone.
@@ -15,8 +17,8 @@ namespace ui {
 class Joystick;
 }
 
-class PrDesktopAim : public Behaviour {
-    RESCATE_CLASS(PrDesktopAim, Behaviour)
+class PrDesktopControls : public Behaviour {
+    RESCATE_CLASS(PrDesktopControls, Behaviour)
 public:
     float aimPush = 0.35f;   // stick deflection for aiming only, 0.2..0.5
     float stickDead = 0.25f; // right-stick dead zone
@@ -32,7 +34,7 @@ private:
     Vec2 ToStick(const Vec3& worldDir) const { return StickFor(controller_.get(), worldDir); }
     Ref<PrTopDownCharController> controller_;
     Ref<ui::Joystick> stick_;
-    Name lookX_, lookY_, fireTrigger_, aim_, fire_;
+    Name lookX_, lookY_, fireTrigger_, aim_, fire_, sprint_, throw_;
     Vec2 lastMouse_{0, 0};
     bool mouseDriving_ = false;
 };

@@ -1,4 +1,4 @@
-#include "character/PrDesktopAim.h"
+#include "character/PrDesktopControls.h"
 
 #include "character/PrTopDownCharController.h"
 #include "character/PrTopDownCharInventory.h"
@@ -9,11 +9,11 @@
 
 namespace rescate {
 
-RESCATE_REFLECT(PrDesktopAim) {
-    r.field("aimPush", &PrDesktopAim::aimPush).field("stickDead", &PrDesktopAim::stickDead);
+RESCATE_REFLECT(PrDesktopControls) {
+    r.field("aimPush", &PrDesktopControls::aimPush).field("stickDead", &PrDesktopControls::stickDead);
 }
 
-void PrDesktopAim::Start() {
+void PrDesktopControls::Start() {
     controller_ = GetComponent<PrTopDownCharController>();
     if (auto* inv = GetComponent<PrTopDownCharInventory>()) stick_ = inv->variableJoystickFire;
     if (PrTopDownCharController* c = controller_.get()) {
@@ -24,11 +24,13 @@ void PrDesktopAim::Start() {
             fireTrigger_ = Name(names[4]);
             aim_ = Name(names[8]);
             fire_ = Name(names[15]);
+            sprint_ = Name(names[7]);
+            throw_ = Name(names[14]);
         }
     }
 }
 
-Vec2 PrDesktopAim::StickFor(const PrTopDownCharController* c, const Vec3& d) {
+Vec2 PrDesktopControls::StickFor(const PrTopDownCharController* c, const Vec3& d) {
     // The controller turns stick values by the camera's yaw; undo it.
     float yaw = 0;
     if (c)
@@ -42,11 +44,15 @@ Vec2 PrDesktopAim::StickFor(const PrTopDownCharController* c, const Vec3& d) {
     return m > 1e-4f ? v / m : Vec2(0, 0);
 }
 
-void PrDesktopAim::Update() {
+void PrDesktopControls::Update() {
     ui::Joystick* stick = stick_.get();
     PrTopDownCharController* c = controller_.get();
-    if (!stick || !c || stick->held() || world().bot()) return;
+    if (!c || world().bot()) return;
     Input& in = world().input();
+    if (in.GetButtonDown(sprint_)) gameObject().SendMessage(Name("EmpezarSprint"));
+    if (in.GetButtonUp(sprint_)) gameObject().SendMessage(Name("PararSprint"));
+    if (in.GetButtonDown(throw_)) gameObject().SendMessage(Name("lanzaGranadas"));
+    if (!stick || stick->held()) return;
     const bool fire = in.GetButton(fire_) || in.GetAxis(fireTrigger_) > 0.5f;
 
     Vec2 look(in.GetAxis(lookX_), in.GetAxis(lookY_));
