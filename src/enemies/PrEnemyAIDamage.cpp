@@ -192,10 +192,14 @@ void PrEnemyAI::SoldierDestruction(bool temperatureDeath) {
 
 void PrEnemyAI::PodDestruction(const Vec3& hitDir) {
     World& w = world();
-    if (Rigidbody* body = GetComponent<Rigidbody>()) w.DestroyImmediate(body);
-    if (CapsuleCollider* c = CharacterCollider(gameObject())) w.DestroyImmediate(c);
+    // Removed at the end of the frame: a death may come from inside a physics callback.
+    if (Rigidbody* body = GetComponent<Rigidbody>()) w.Destroy(body);
+    if (CapsuleCollider* c = CharacterCollider(gameObject())) {
+        c->SetEnabled(false);
+        w.Destroy(c);
+    }
     if (agent) {
-        w.DestroyImmediate(agent.get());
+        w.Destroy(agent.get());
         agent = nullptr;
     }
     if (enemyAnimator) enemyAnimator->SetEnabled(false);
