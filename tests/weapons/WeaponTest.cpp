@@ -221,6 +221,22 @@ TEST_F(Weapon, ShotSoundsMakeNoiseOnlyWhenThereAreSounds) {
     EXPECT_EQ(owner->notes[0], "MakeNoise");
 }
 
+TEST_F(Weapon, AnAIWeaponFiresOnlyAtItsTargetAndMakesNoNoise) {
+    PrWeapon* w = Shotgun(1, 10, 1);
+    w->AIWeapon = true;
+    w->ShootSFX = {"sounds/shot.wav"};
+    w->Shoot();  // no target: nothing leaves
+    EXPECT_EQ(w->ActualBullets, 10);
+    GameObject* target = world.CreateObject("Target");
+    target->transform().SetPosition(Vec3(3, 0, 4));
+    w->AIEnemyTarget = target;
+    Spawn<TestEnemy>("Enemy", tags::Enemy, Vec3(0, 0, 5), 1);  // no auto-aim for AI weapons
+    w->Shoot();
+    EXPECT_EQ(w->ActualBullets, 9);
+    EXPECT_EQ(w->FinalTarget, Vec3(3, 1.5f, 4));
+    EXPECT_TRUE(owner->notes.empty());  // no "MakeNoise" from an AI weapon
+}
+
 TEST_F(Weapon, MeleeHitsTheNearerFoesAndAnyDestroyableInReach) {
     PrWeapon* w = nullptr;
     GameObject* t = WeaponTemplate(w);
