@@ -218,7 +218,9 @@ GameObject* ObjectLoader::FindPath(const std::string& path) const {
     }
     size_t slash = path.find('/');
     std::string rootName = path.substr(0, slash);
-    for (GameObject* r : roots_) {
+    const std::vector<GameObject*>& roots = live_ ? world_.objects() : roots_;
+    for (GameObject* r : roots) {
+        if (!r || r->transform().parent()) continue;
         if (r->name() != rootName) continue;
         if (slash == std::string::npos) return r;
         if (Transform* t = r->transform().Find(path.substr(slash + 1))) return &t->gameObject();

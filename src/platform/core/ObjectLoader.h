@@ -22,6 +22,8 @@ public:
     // Frees what was built (after a failure).
     void DiscardAll();
     const std::vector<GameObject*>& roots() const { return roots_; }
+    // Paths then name objects of the running scene (the inspector's edits), not of a file.
+    void UseLiveScene() { live_ = true; }
 
     Object* ResolveObject(const Json& v, const ClassInfo* want) override;
     Asset* ResolveAsset(const Json& v, const ClassInfo& want) override;
@@ -43,6 +45,7 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<Pending> pending_;
     GameObject* currentObject_ = nullptr;
+    bool live_ = false;
 };
 
 }  // namespace rescate

@@ -6,65 +6,13 @@
 #include <imgui_stdlib.h>
 
 #include "platform/core/AssetDatabase.h"
+#include "platform/core/ObjectLoader.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 
 namespace rescate {
 
 namespace {
-
-// Resolves references the way scene files write them, against the live scene.
-class LiveLoadContext : public LoadContext {
-public:
-    explicit LiveLoadContext(World& world) : world_(world) { file = "inspector"; }
-
-    Object* ResolveObject(const Json& v, const ClassInfo* want) override {
-        if (!v.is_string()) Fail("a reference: \"Path/To/Object\" or \"Path:Behaviour\"");
-        std::string s = v.get<std::string>();
-        GameObject* go = nullptr;
-        std::string cls;
-        if (!s.empty() && s[0] == '@') {
-            go = world_.assets().TemplateOrThrow(s.substr(1));
-        } else {
-            size_t colon = s.rfind(':');
-            std::string path = s;
-            if (colon != std::string::npos) {
-                cls = s.substr(colon + 1);
-                path = s.substr(0, colon);
-            }
-            go = FindPath(path);
-            if (!go) Fail("an object at '" + path + "' in the scene");
-        }
-        if (!want && cls.empty()) return go;
-        const ClassInfo* ci = cls.empty() ? want : ClassInfo::Find(cls);
-        if (!ci) Fail("a behaviour class after ':', got \"" + cls + "\"");
-        if (want && !ci->IsA(*want)) Fail("a " + want->name + ", got " + cls);
-        if (!want) return go;
-        Behaviour* b = go->GetComponent(*ci);
-        if (!b) Fail("a " + ci->name + " on '" + go->transform().Path() + "'");
-        return b;
-    }
-
-    Asset* ResolveAsset(const Json& v, const ClassInfo& want) override {
-        if (!v.is_string()) Fail("the path of a " + want.name + " asset");
-        std::string s = v.get<std::string>();
-        if (!s.empty() && s[0] == '@') s.erase(0, 1);
-        return world_.assets().GetOrThrow(s, want);
-    }
-
-private:
-    GameObject* FindPath(const std::string& path) const {
-        size_t slash = path.find('/');
-        std::string root = path.substr(0, slash);
-        for (GameObject* r : world_.objects()) {
-            if (!r || r->transform().parent() || r->name() != root) continue;
-            if (slash == std::string::npos) return r;
-            if (Transform* t = r->transform().Find(path.substr(slash + 1))) return &t->gameObject();
-        }
-        return nullptr;
-    }
-    World& world_;
-};
 
 bool IsNumberArray(const Json& j, size_t n) {
     if (!j.is_array() || j.size() != n) return false;
@@ -121,7 +69,8 @@ bool Inspector::ApplyFieldJson(World& world, Object& target, const FieldInfo& fi
     // Read into a scratch copy first? Fields are typed members, so a failing reader may have
     // written part of an array; saving first lets a failure put the old value back.
     Json before = field.save(&target);
-    LiveLoadContext ctx(world);
+    ObjectLoader ctx(world, "inspector", false);
+    ctx.UseLiveScene();
     ctx.field = field.name.str();
     try {
         field.load(&target, value, ctx);
@@ -129,7 +78,8 @@ bool Inspector::ApplyFieldJson(World& world, Object& target, const FieldInfo& fi
     } catch (const std::exception& e) {
         error = e.what();
         try {
-            LiveLoadContext restore(world);
+            ObjectLoader restore(world, "inspector", false);
+            restore.UseLiveScene();
             field.load(&target, before, restore);
         } catch (const std::exception&) {
         }
