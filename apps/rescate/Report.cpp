@@ -29,18 +29,18 @@ void Mix(uint64_t& h, const void* data, size_t n) {
 }
 }  // namespace
 
-nlohmann::json WatchValue(World& world, const std::string& spec) {
+nlohmann::json WatchValue(World& world, const std::string& watch) {
     nlohmann::json out;
-    size_t colon = spec.rfind(':');
-    size_t dot = colon == std::string::npos ? std::string::npos : spec.find('.', colon);
+    size_t colon = watch.rfind(':');
+    size_t dot = colon == std::string::npos ? std::string::npos : watch.find('.', colon);
     if (colon == std::string::npos || dot == std::string::npos) {
         out["error"] = "expected OBJECT_PATH:Behaviour.field";
         out["value"] = nullptr;
         return out;
     }
-    std::string path = spec.substr(0, colon);
-    std::string cls = spec.substr(colon + 1, dot - colon - 1);
-    std::string field = spec.substr(dot + 1);
+    std::string path = watch.substr(0, colon);
+    std::string cls = watch.substr(colon + 1, dot - colon - 1);
+    std::string field = watch.substr(dot + 1);
     GameObject* go = FindAnyByPath(world, path);
     const ClassInfo* ci = ClassInfo::Find(cls);
     Behaviour* b = go && ci ? go->GetComponent(*ci) : nullptr;
@@ -90,9 +90,9 @@ nlohmann::json BuildReport(World& world, const Store* store, int framesRun, uint
         for (auto& [k, v] : store->All()) keys[k] = v;
     r["store"] = std::move(keys);
     nlohmann::json w = nlohmann::json::object();
-    for (const std::string& spec : watch) {
-        nlohmann::json v = WatchValue(world, spec);
-        w[spec] = v.contains("error") ? v : v["value"];
+    for (const std::string& what : watch) {
+        nlohmann::json v = WatchValue(world, what);
+        w[what] = v.contains("error") ? v : v["value"];
     }
     r["watch"] = std::move(w);
     char hex[20];

@@ -12,7 +12,7 @@ class Store;
 
 // The value of "OBJECT_PATH:Behaviour.field" at the end of a run; null with "error" when it
 // names nothing.
-nlohmann::json WatchValue(World& world, const std::string& spec);
+nlohmann::json WatchValue(World& world, const std::string& watch);
 // A hash of every object's name, pose and field values: the same run gives the same hash.
 uint64_t StateHash(World& world);
 nlohmann::json BuildReport(World& world, const Store* store, int framesRun, uint64_t seed,

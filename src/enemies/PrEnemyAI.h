@@ -201,6 +201,8 @@ public:
     void AttackPlayer();
     void AttackTower();
     void ShootWeapon();
+    // Strikes or shoots once the fire rate allows.
+    void UseWeaponWhenReady();
     void UseMeleeWeapon();
     void InstantiateWeapon();
     void EnableArmIK(bool active);

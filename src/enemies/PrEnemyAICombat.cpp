@@ -86,14 +86,7 @@ void PrEnemyAI::AttackPlayer() {
         enemyAnimator->SetTrigger(kCancelAlert);
     }
     if (!weapon || doNotAttackPlayer) return;
-    const float now = world().time().time;
-    if (now >= LastFireTimer + FireRate) {
-        LastFireTimer = now;
-        if (weapon->Type == PrWeapon::Melee)
-            UseMeleeWeapon();
-        else
-            ShootWeapon();
-    }
+    UseWeaponWhenReady();
 }
 
 void PrEnemyAI::AttackTower() {
@@ -101,14 +94,17 @@ void PrEnemyAI::AttackTower() {
     if (!target) return;
     if (math::Angle(transform().forward(), EyePoint(*target) - actualSensorPos) >= attackAngle) return;
     if (!weapon) return;
+    UseWeaponWhenReady();
+}
+
+void PrEnemyAI::UseWeaponWhenReady() {
     const float now = world().time().time;
-    if (now >= LastFireTimer + FireRate) {
-        LastFireTimer = now;
-        if (weapon->Type == PrWeapon::Melee)
-            UseMeleeWeapon();
-        else
-            ShootWeapon();
-    }
+    if (now < LastFireTimer + FireRate) return;
+    LastFireTimer = now;
+    if (weapon->Type == PrWeapon::Melee)
+        UseMeleeWeapon();
+    else
+        ShootWeapon();
 }
 
 void PrEnemyAI::ShootWeapon() {

@@ -55,12 +55,12 @@ TEST(Synth, WritesAPcmWaveOfTheAskedLength) {
         EXPECT_EQ(b.substr(36, 4), "data");
         EXPECT_EQ(U32(b, 40), c.samples * 2);
         // SDL reads it back as the same clip.
-        SDL_AudioSpec spec;
+        SDL_AudioSpec format;
         Uint8* data = nullptr;
         Uint32 len = 0;
-        ASSERT_NE(SDL_LoadWAV(path.c_str(), &spec, &data, &len), nullptr) << SDL_GetError();
+        ASSERT_NE(SDL_LoadWAV(path.c_str(), &format, &data, &len), nullptr) << SDL_GetError();
         EXPECT_EQ(len, c.samples * 2);
-        EXPECT_EQ(spec.freq, c.rate);
+        EXPECT_EQ(format.freq, c.rate);
         SDL_FreeWAV(data);
         if (c.samples > 100) {
             int peak = 0;
