@@ -39,6 +39,11 @@ void PrBotPilot::Start() {
         horizontal_ = Name(c->playerCtrlMap[0]);
         vertical_ = Name(c->playerCtrlMap[1]);
     }
+    // The autopilot aims with the stick, as a pad player does.
+    if (PrTopDownCharController* c = controller_.get()) {
+        c->JoystickEnabled = true;
+        c->ActivateJoystick(true);
+    }
     home_ = lastPos_ = transform().position();
     PickWanderPoint();
     Log::Info("Autopilot plays " + gameObject().name());

@@ -58,6 +58,11 @@ void PrDesktopControls::Update() {
     Vec2 look(in.GetAxis(lookX_), in.GetAxis(lookY_));
     if (glm::length(look) > stickDead) {
         mouseDriving_ = false;
+        // The right stick aims the way the touch stick does: the aim point follows the stick.
+        if (!c->JoystickEnabled) {
+            c->JoystickEnabled = true;
+            c->ActivateJoystick(true);
+        }
         Vec2 dir = glm::normalize(look);
         stick->SetInput(dir * (fire ? 1.0f : std::max(aimPush, std::min(glm::length(look), 0.45f))));
         return;
@@ -72,6 +77,11 @@ void PrDesktopControls::Update() {
     if (mouse != lastMouse_ || fire || aimHeld) mouseDriving_ = true;
     lastMouse_ = mouse;
     if (!mouseDriving_) return;
+    // The mouse aims at the point under the cursor.
+    if (c->JoystickEnabled) {
+        c->JoystickEnabled = false;
+        c->ActivateJoystick(false);
+    }
     GameObject* marker = c->AimTargetVisual.get();
     Vec2 dir = marker ? ToStick(marker->transform().position() - transform().position()) : Vec2(0, 0);
     if (dir == Vec2(0, 0)) dir = ToStick(transform().forward());

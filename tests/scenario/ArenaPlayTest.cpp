@@ -90,12 +90,14 @@ TEST(ArenaPlay, ShotsWakeThePatrolsWhoComeLookingAndFight) {
 
 TEST(ArenaPlay, TheAutopilotPlaysTheArena) {
     TempAssets dir;
-    auto r = RunGame("--scene Arena --bot --seconds 40 --watch 'Game/Soldier(Clone):PrBotPilot.kills'", dir);
+    auto r = RunGame("--scene Arena --bot --seconds 60 --seed 2 --watch 'Game/Soldier(Clone):PrBotPilot.kills'", dir);
     ASSERT_TRUE(r.is_object());
     bool announced = false;
     for (auto& l : r["log"]) announced |= l["text"].get<std::string>().rfind("Autopilot plays", 0) == 0;
     EXPECT_TRUE(announced);
-    EXPECT_EQ(r["frames"], 2400);
+    EXPECT_EQ(r["frames"], 3600);
+    // Four enemies stand in its way; it should get past most of them.
+    EXPECT_GE(r["watch"]["Game/Soldier(Clone):PrBotPilot.kills"].get<int>(), 3);
 }
 
 }  // namespace
