@@ -88,6 +88,26 @@ TEST(ArenaPlay, ShotsWakeThePatrolsWhoComeLookingAndFight) {
     EXPECT_TRUE(fought) << "no patrol fought after checking";
 }
 
+TEST(ArenaPlay, TheReportShowsPatrolsCheckingTheShotsThenFighting) {
+    TempAssets dir;
+    std::string script = std::string(RESCATE_SOURCE_DIR) + "/tests/scenario/scripts/fire_from_cover.json";
+    const char* patrols[] = {"EnemyRifleman", "EnemyBrute", "EnemyPod"};
+    std::string watch;
+    for (const char* p : patrols) watch += std::string(" --watch ") + p + ":PrEnemyAI.actualState";
+    auto states = [&](int frames) {
+        auto r = RunGame("--scene Arena --frames " + std::to_string(frames) + " --input " + script + watch, dir);
+        std::vector<std::string> out;
+        for (const char* p : patrols) out.push_back(r["watch"][std::string(p) + ":PrEnemyAI.actualState"].get<std::string>());
+        return out;
+    };
+    for (const std::string& s : states(120)) EXPECT_EQ(s, "Patrol");       // before the first shot
+    for (const std::string& s : states(200)) EXPECT_EQ(s, "CheckingSound");  // the shots were heard
+    int fighting = 0;
+    for (const std::string& s : states(480))
+        fighting += s == "ChasingPlayer" || s == "AimingPlayer" || s == "Attacking";
+    EXPECT_GE(fighting, 2);
+}
+
 TEST(ArenaPlay, TheAutopilotPlaysTheArena) {
     TempAssets dir;
     auto r = RunGame("--scene Arena --bot --seconds 60 --seed 2 --watch 'Game/Soldier(Clone):PrBotPilot.kills'", dir);
