@@ -69,6 +69,7 @@ void PhysicsWorld::Impl::CollectContacts() {
         ++out;
     }
     nextContacts.resize(out);
+    if (contacts.capacity() < nextContacts.capacity()) contacts.reserve(nextContacts.capacity());
 }
 
 void PhysicsWorld::Impl::Dispatch() {

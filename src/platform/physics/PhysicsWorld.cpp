@@ -56,6 +56,12 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
     queryObject.setCollisionShape(&querySphere);
     proxies.reserve(256);
     bodies.reserve(64);
+    // Contact lists start with room for a busy level, so steady play never grows them.
+    contacts.reserve(kContactRoom);
+    nextContacts.reserve(kContactRoom);
+    events.reserve(kContactRoom);
+    pendingExits.reserve(kContactRoom);
+    receivers.reserve(16);
     LoadLayers();
 }
 

@@ -140,6 +140,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     unsigned layerMasks[32];
     bool needsSync = true;
 
+    static constexpr size_t kContactRoom = 128;
+    // Swapped every step: when one grows the other is grown alike, so a new peak of contacts
+    // costs one allocation instead of one in each list on later steps.
     std::vector<physics_detail::ContactRec> contacts, nextContacts;
     std::vector<physics_detail::Event> events, pendingExits;
     std::vector<Ref<Behaviour>> receivers;
