@@ -23,6 +23,11 @@ dtCrowdAgentParams CrowdAgentParams(float radius, float height, float maxSpeed, 
     ap.height = height;
     ap.maxAcceleration = maxAcceleration;
     ap.maxSpeed = maxSpeed;
+    // Agents steer around the neighbours within four radii (two body widths of room). The
+    // steering work per agent grows with how many neighbours that range holds, so the same
+    // level with four times the agents costs more than four times as much; with no
+    // neighbours in range it grows a little under linearly. A shorter range would change
+    // how early agents make way for each other.
     ap.collisionQueryRange = radius * 4.0f;
     ap.pathOptimizationRange = radius * 4.0f;
     ap.separationWeight = 2.0f;
