@@ -50,6 +50,9 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
     dynamics->setGravity(btVector3(0, -9.81f, 0));
     // Static colliders move rarely; their boxes are refreshed when they do.
     dynamics->setForceUpdateAllAabbs(false);
+    // Pairs are found once per step, tree against tree, instead of one tree walk per moved
+    // body: many bodies moving at once (projectiles in flight) cost far less.
+    broadphase.m_deferedcollide = true;
     gCalculateCombinedRestitutionCallback = &BouncierSide;
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(this);
     for (unsigned& m : layerMasks) m = kAllLayers;
