@@ -488,6 +488,14 @@ void PhysicsWorld::Impl::ApplyBodySettings(int i) {
 // ---------------------------------------------------------------------------------------------
 // Stepping
 
+bool PhysicsWorld::Impl::OnOwnBody(const Proxy& p) const {
+    // A body on the collider's own object stays its home whatever the parents do; a second
+    // body enabled there re-homes the colliders itself.
+    if (p.body < 0) return false;
+    const Rigidbody* rb = bodies[static_cast<size_t>(p.body)].rb;
+    return rb && &rb->gameObject() == &p.collider->gameObject();
+}
+
 void PhysicsWorld::Impl::SyncProxy(int i) {
     Proxy& p = proxies[static_cast<size_t>(i)];
     if (!p.collider) return;
@@ -496,7 +504,7 @@ void PhysicsWorld::Impl::SyncProxy(int i) {
     int layer = c.gameObject().layer();
     Vec3 scale = t.lossyScale();
     // A new scale needs a new shape; a new parent may mean another body carries it.
-    if (math::SqrMagnitude(scale - p.scale) > 1e-10f || ((p.object || p.child >= 0) && HomeBodyOf(c) != p.body)) {
+    if (math::SqrMagnitude(scale - p.scale) > 1e-10f || ((p.object || p.child >= 0) && !OnOwnBody(p) && HomeBodyOf(c) != p.body)) {
         Unplace(i);
         Place(i);
         return;
@@ -521,7 +529,7 @@ void PhysicsWorld::Impl::SyncProxy(int i) {
     }
 }
 
-void PhysicsWorld::Impl::SyncAll() {
+void PhysicsWorld::Impl::SyncAll(bool stepFollows) {
     needsSync = false;
     for (size_t i = 0; i < proxies.size(); ++i)
         if (proxies[i].collider) SyncProxy(static_cast<int>(i));
@@ -539,7 +547,8 @@ void PhysicsWorld::Impl::SyncAll() {
             b.body->setWorldTransform(BodyPose(b));
             b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
             b.body->activate(true);
-            dynamics->updateSingleAabb(b.body.get());
+            // A step refreshes the bounds of every awake body itself before it looks for pairs.
+            if (!stepFollows) dynamics->updateSingleAabb(b.body.get());
             b.lastPosition = t.position();
             b.lastRotation = t.rotation();
         }
@@ -553,6 +562,11 @@ void PhysicsWorld::Impl::WriteBack() {
     for (size_t i = 0; i < bodies.size(); ++i) {
         Body& b = bodies[i];
         if (!b.rb || !b.inWorld || !b.dynamic || !b.body->isActive()) continue;
+        if (b.body->getLinearVelocity().isZero() && b.body->getAngularVelocity().isZero()) {
+            // It did not move (only Bullet's rounding would): the transform keeps its pose.
+            written.push_back(static_cast<int>(i));
+            continue;
+        }
         const btTransform& w = b.body->getWorldTransform();
         Quat q = Gl(w.getRotation());
         Vec3 pos = Gl(w.getOrigin()) - q * b.com;
@@ -580,7 +594,7 @@ void PhysicsWorld::Impl::WriteBack() {
 
 void PhysicsWorld::OnFixedStep(float dt) {
     Impl& m = *impl_;
-    m.SyncAll();
+    m.SyncAll(true);
     m.BuildJoints();
     for (Body& b : m.bodies)
         if (b.rb && b.dynamic) b.preStepVelocity = Gl(b.body->getLinearVelocity());

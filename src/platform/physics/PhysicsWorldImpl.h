@@ -108,8 +108,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     int HomeBodyOf(const Collider& c) const;
     btTransform ColliderPose(const Collider& c) const;
     btTransform BodyPose(const physics_detail::Body& b) const;
+    bool OnOwnBody(const physics_detail::Proxy& p) const;
     void SyncProxy(int proxy);
-    void SyncAll();
+    void SyncAll(bool stepFollows = false);
     void SyncIfNeeded() {
         if (needsSync) SyncAll();
     }
