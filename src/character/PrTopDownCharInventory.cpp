@@ -34,7 +34,8 @@ namespace rescate {
 namespace {
 const Name kArmed("Armed"), kAimingParam("Aiming"), kRunStop("RunStop"), kReloading("Reloading"), kShoot("Shoot"),
     kAttackMelee("AttackMelee"), kThrowG("ThrowG"), kMeleeType("MeleeType"), kDead("Dead"), kSpeed("Speed"),
-    kUse("Use"), kStopUse("StopUse");
+    kUse("Use"), kStopUse("StopUse"), kDamageFXProp("_DamageFX"), kFrozenMixProp("_FrozenMix"),
+    kBurningMixProp("_BurningMix");
 constexpr const char* kPistolLyr = "PistolLyr";
 constexpr const char* kPistolActions = "PistolActions";
 constexpr const char* kRifleActions = "RifleActions";
@@ -836,7 +837,7 @@ void PrTopDownCharInventory::DamageFlash(float dt) {
         DamagedTimer = 0;
         Damaged = false;
     }
-    SetMaterialFloat("_DamageFX", DamagedTimer);
+    SetMaterialFloat(kDamageFXProp, DamagedTimer);
     SetImageColor(HUDDamageFullScreen.get(), Color(1, 1, 1, DamagedTimer * 0.5f));
 }
 
@@ -850,18 +851,15 @@ void PrTopDownCharInventory::UpdateTemperature(float dt) {
             if (isDead) return;
         }
     }
-    SetMaterialFloat("_FrozenMix", math::Clamp(1.0f - temperature, 0.0f, 1.0f));
-    SetMaterialFloat("_BurningMix", math::Clamp(temperature - 1.0f, 0.0f, 1.0f));
+    SetMaterialFloat(kFrozenMixProp, math::Clamp(1.0f - temperature, 0.0f, 1.0f));
+    SetMaterialFloat(kBurningMixProp, math::Clamp(temperature - 1.0f, 0.0f, 1.0f));
     if (GameObject* f = actualFrozenVFX.get()) f->SetActive(temperature < 1.0f);
     if (GameObject* b = actualBurningVFX.get()) b->SetActive(temperature > 1.0f);
 }
 
-void PrTopDownCharInventory::SetMaterialFloat(const char* property, float value) {
-    const Name prop(property);
+void PrTopDownCharInventory::SetMaterialFloat(Name property, float value) {
     for (auto& r : MeshRenderers)
-        if (Renderer* mr = r.get())
-            for (Material& m : mr->materials)
-                if (m.HasProperty(prop)) m.SetFloat(prop, value);
+        if (Renderer* mr = r.get()) mr->SetFloatWherePresent(property, value);
 }
 
 void PrTopDownCharInventory::SetImageColor(GameObject* go, const Color& c) {

@@ -231,7 +231,7 @@ private:
     void DamageFlash(float dt);
     void UpdateTemperature(float dt);
     void UpdateStamina(float dt);
-    void SetMaterialFloat(const char* property, float value);
+    void SetMaterialFloat(Name property, float value);
     void SetLaser(bool on);
     void SetGrenadeText();
     void SetLayer(const char* layer, float weight);

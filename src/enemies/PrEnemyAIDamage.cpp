@@ -249,11 +249,8 @@ void PrEnemyAI::UpdateRenderers() {
 }
 
 void PrEnemyAI::SetRendererFloat(Name property, float value) {
-    for (const Ref<Renderer>& r : MeshRenderers) {
-        if (!r || r->materialCount() == 0) continue;
-        Material& m = r->material();
-        if (m.HasProperty(property)) m.SetFloat(property, value);
-    }
+    for (const Ref<Renderer>& r : MeshRenderers)
+        if (Renderer* mr = r.get()) mr->SetFloatWherePresent(property, value);
 }
 
 // --- debug text ---------------------------------------------------------------------------------

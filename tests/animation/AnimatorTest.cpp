@@ -9,12 +9,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-size_t LinesWith(std::string_view part) {
-    size_t n = 0;
-    for (const LogLine& l : Log::Lines()) n += l.text.find(part) != std::string::npos;
-    return n;
-}
-
 class AnimatorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -294,7 +288,7 @@ TEST_F(AnimatorTest, EventArgumentsReachTheHandler) {
     EXPECT_FLOAT_EQ(recorder->lastFloat, 2.5f);
     ASSERT_TRUE(recorder->lastObject);
     EXPECT_EQ(recorder->lastObject->name(), "LeftHand");
-    EXPECT_EQ(LinesWith("no receiver for the event 'Unanswered'"), 1u);
+    EXPECT_EQ(Log::CountContaining("no receiver for the event 'Unanswered'"), 1u);
 }
 
 TEST_F(AnimatorTest, DisabledAnimatorHoldsStill) {
@@ -317,8 +311,8 @@ TEST_F(AnimatorTest, UnknownParameterWarnsOnceAndReadsZero) {
     EXPECT_EQ(animator->GetFloat("Nope"), 0.0f);
     animator->SetFloat("Aiming", 1);  // a bool
     EXPECT_FALSE(animator->GetBool("Aiming"));
-    EXPECT_EQ(LinesWith("no parameter 'Nope'"), 1u);
-    EXPECT_EQ(LinesWith("parameter 'Aiming' is a bool, not a float"), 1u);
+    EXPECT_EQ(Log::CountContaining("no parameter 'Nope'"), 1u);
+    EXPECT_EQ(Log::CountContaining("parameter 'Aiming' is a bool, not a float"), 1u);
 }
 
 TEST_F(AnimatorTest, TrapDoorOpensAndClosesOnItsTriggers) {

@@ -19,12 +19,6 @@ namespace rescate::test {
 namespace {
 namespace fs = std::filesystem;
 
-size_t LinesWith(const std::string& part) {
-    size_t n = 0;
-    for (const auto& l : Log::Lines()) n += l.text.find(part) != std::string::npos;
-    return n;
-}
-
 // Long fixture clips, so nothing ends on its own while a test looks at it.
 class Audio : public ::testing::Test {
 protected:
@@ -87,7 +81,7 @@ TEST_F(Audio, SourcesPlayOnTheDummyDeviceWithoutError) {
     EXPECT_TRUE(door->isPlaying());
     world.Destroy(go);
     world.RunFrames(1);
-    EXPECT_EQ(LinesWith("Audio:"), 0u);
+    EXPECT_EQ(Log::CountContaining("Audio:"), 0u);
 }
 
 TEST_F(Audio, VolumesDistanceAndPanShapeTheLevel) {
@@ -141,7 +135,7 @@ TEST_F(Audio, UnknownOrUnsafeClipNamesAreSilentAndReportedOnce) {
         a.PlayOneShot("nothing-here");
     }
     EXPECT_FALSE(a.isPlaying());
-    EXPECT_EQ(LinesWith("nothing-here"), 1u);
+    EXPECT_EQ(Log::CountContaining("nothing-here"), 1u);
     for (const char* bad : {"../hum", "/etc/hostname", "sounds/../../hum", "hum;rm", ""})
         EXPECT_EQ(AudioSystem::ClipFile(bad), "") << bad;
     EXPECT_NE(AudioSystem::ClipFile("sounds/hum.wav"), "");
@@ -158,8 +152,8 @@ TEST_F(Audio, WithoutADeviceTheGameIsSilentAndSaysSoOnce) {
     }
     EXPECT_FALSE(a.isPlaying());
     EXPECT_TRUE(AudioSystem::Of(world).silent());
-    EXPECT_EQ(LinesWith("Audio: no sound device"), 1u);
-    EXPECT_EQ(LinesWith("Audio:"), 1u);
+    EXPECT_EQ(Log::CountContaining("Audio: no sound device"), 1u);
+    EXPECT_EQ(Log::CountContaining("Audio:"), 1u);
 
     // Headless runs, and a world whose sound was switched off, try no device and say nothing.
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -174,7 +168,7 @@ TEST_F(Audio, WithoutADeviceTheGameIsSilentAndSaysSoOnce) {
         EXPECT_FALSE(c->isPlaying());
         EXPECT_TRUE(AudioSystem::Of(w).silent());
     }
-    EXPECT_EQ(LinesWith("Audio:"), 0u);
+    EXPECT_EQ(Log::CountContaining("Audio:"), 0u);
 }
 
 }  // namespace

@@ -15,13 +15,6 @@ namespace rescate::test {
 namespace {
 namespace fs = std::filesystem;
 
-// Lines holding `part` anywhere.
-size_t LinesWith(const std::string& part) {
-    size_t n = 0;
-    for (const auto& l : Log::Lines()) n += l.text.find(part) != std::string::npos;
-    return n;
-}
-
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,7 +28,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
     void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    size_t SettingsLines() const { return LinesWith("Settings:"); }
+    size_t SettingsLines() const { return Log::CountContaining("Settings:"); }
 
     fs::path dir;
     std::string path;
@@ -88,8 +81,8 @@ TEST_F(Settings, GoodFieldsSurviveBesideBadOnes) {
     EXPECT_EQ(s.musicVolume, UserSettings{}.musicVolume);
     EXPECT_EQ(s.bindings["Roll"], (UserSettings::Binding{{"positive", "r"}}));
     EXPECT_EQ(SettingsLines(), 1u);
-    EXPECT_EQ(LinesWith("fullscreen"), 1u);
-    EXPECT_EQ(LinesWith("bindings.Roll.altPositive"), 1u);
+    EXPECT_EQ(Log::CountContaining("fullscreen"), 1u);
+    EXPECT_EQ(Log::CountContaining("bindings.Roll.altPositive"), 1u);
 }
 
 TEST_F(Settings, SaveReplacesTheFileWholeAndReadsBack) {
@@ -129,7 +122,7 @@ TEST_F(Settings, FailedSaveSaysSoAndKeepsTheOldFile) {
     // The target is a folder: the rename fails after the temporary file was written.
     fs::create_directories(dir / "taken");
     EXPECT_FALSE(s.Save((dir / "taken").string()));
-    EXPECT_EQ(LinesWith("could not save"), 2u);
+    EXPECT_EQ(Log::CountContaining("could not save"), 2u);
     int files = 0;
     for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++files;
     EXPECT_EQ(files, 2) << "no temporary file is left";
@@ -149,7 +142,7 @@ TEST_F(Settings, BindingsOverrideInputMapEntriesByName) {
     World world;
     Input& in = world.input();
     ASSERT_TRUE(s.LoadInputMap(in, std::string(RESCATE_SOURCE_DIR) + "/assets/input.json"));
-    EXPECT_EQ(LinesWith("is not a key"), 1u);
+    EXPECT_EQ(Log::CountContaining("is not a key"), 1u);
 
     struct Case {
         Key key;

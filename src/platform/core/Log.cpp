@@ -25,6 +25,13 @@ void Log::SetEcho(bool echo) { g_echo = echo; }
 
 bool Log::Contains(std::string_view text) { return Count(text) > 0; }
 
+size_t Log::CountContaining(std::string_view part) {
+    size_t n = 0;
+    for (const auto& l : capture())
+        if (l.text.find(part) != std::string::npos) ++n;
+    return n;
+}
+
 size_t Log::Count(std::string_view text) {
     size_t n = 0;
     for (const auto& l : capture())

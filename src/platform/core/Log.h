@@ -24,6 +24,8 @@ public:
     static void ClearCapture();
     static bool Contains(std::string_view text);
     static size_t Count(std::string_view text);
+    // Lines holding `part` anywhere.
+    static size_t CountContaining(std::string_view part);
     // Quiet mode keeps the capture but stops echoing to stderr (benchmarks, noisy tests).
     static void SetEcho(bool echo);
 };

@@ -25,6 +25,12 @@ public:
     // The material of a slot, or null when the renderer has no such slot.
     Material* materialAt(size_t slot) { return slot < materials.size() ? &materials[slot] : nullptr; }
     size_t materialCount() const { return materials.size(); }
+    // Writes a float property on every material that offers it; the others are left alone
+    // (the game's damage flash and temperature tints on meshes that may lack them).
+    void SetFloatWherePresent(Name property, float value) {
+        for (Material& m : materials)
+            if (m.HasProperty(property)) m.SetFloat(property, value);
+    }
     RenderKind kind() const { return kind_; }
 
     void OnEnable() override;
