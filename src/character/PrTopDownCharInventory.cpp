@@ -228,6 +228,12 @@ void PrTopDownCharInventory::Start() {
     DeactivateCompass();
     charController = GetComponent<PrTopDownCharController>();
     if (PrTopDownCharController* c = charController.get()) AimTarget = c->AimFinalPos;
+    // The player's input names, interned once: the frame update reads them every frame.
+    const std::vector<std::string> defaults = PrPlayerSettings::DefaultCtrlMap();
+    for (size_t i = 0; i < inputNames_.size(); ++i) {
+        const PrTopDownCharController* c = charController.get();
+        inputNames_[i] = Name(c && i < c->playerCtrlMap.size() ? c->playerCtrlMap[i] : defaults[i]);
+    }
     if (GameObject* bar = HUDHealthBar.get()) bar->transform().SetLocalScale(Vec3(1));
     CreateNoiseTrigger();
 
@@ -614,9 +620,7 @@ void PrTopDownCharInventory::Update() {
 
     PrTopDownCharController* c = charController.get();
     Input& in = world().input();
-    auto name = [&](size_t i) -> Name {
-        return c && i < c->playerCtrlMap.size() ? Name(c->playerCtrlMap[i]) : Name(PrPlayerSettings::DefaultCtrlMap()[i]);
-    };
+    auto name = [&](size_t i) { return inputNames_[i]; };
     bool rolling = c && c->Rolling;
     bool sprinting = c && c->Sprinting;
     Vec2 stick = FireStick();

@@ -3,6 +3,7 @@
 // starting weapons, firing and aiming from the fire stick, reloads with the quick-reload
 // window, melee, grenades, stamina; health, damage flash, temperature and death; the noise
 // sphere enemies hear; keys, compass and the HUD links.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,7 @@ private:
     GameObject* EnsureVFXParent();
     static void SetImageColor(GameObject* go, const Color& c);
     bool prepared_ = false;
+    std::array<Name, 17> inputNames_{};
 };
 
 }  // namespace rescate
