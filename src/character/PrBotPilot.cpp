@@ -50,7 +50,8 @@ void PrBotPilot::Start() {
 }
 
 GameObject* PrBotPilot::NearestEnemy(float& distance) const {
-    std::vector<GameObject*> enemies;
+    std::vector<GameObject*>& enemies = scratch_;
+    enemies.clear();
     world().FindGameObjectsWithTag(tags::Enemy, enemies);
     GameObject* best = nullptr;
     distance = sightRange;

@@ -3,6 +3,8 @@
 // (the movement axes and the fire stick), hunting the nearest enemy, keeping its distance,
 // strafing, firing, reloading and now and then throwing a grenade; with nobody to fight it
 // walks the level. Does nothing unless the run was started with the autopilot.
+#include <vector>
+
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
@@ -43,6 +45,7 @@ private:
     float strafeSign_ = 1;
     float grenadeTimer_ = 0;
     float detour_ = 0;  // seconds left of a sideways detour around an obstacle
+    mutable std::vector<GameObject*> scratch_;  // tag searches, reused every frame
 };
 
 }  // namespace rescate
