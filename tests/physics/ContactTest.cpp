@@ -142,6 +142,35 @@ TEST_F(Contacts, FallingBallReportsCollisionWithPointAndNormal) {
     EXPECT_NEAR(ball->transform().position().y, 0.25f, 0.03);
 }
 
+// A weightless body that game code moves (a self-moving projectile) rests between moves, yet
+// still enters the zones and meets the walls it is carried into, and a body that falls on it
+// knocks it away.
+TEST_F(Contacts, CarriedWeightlessBodyMeetsZonesAndWallsAndIsKnockedByFallingBodies) {
+    Box("Wall", {3, 0, 0}, {1, 2, 2})->AddComponent<ContactProbe>();
+    GameObject* shot = Ball("Shot", {-3, 0, 0}, 0.1f);
+    shot->GetComponent<Rigidbody>()->SetUseGravity(false);
+    shot->AddComponent<ContactProbe>();
+    for (int i = 0; i < 30 && ContactProbe::Count("Wall.Collision(Shot)") == 0; ++i) {
+        shot->transform().Translate({0.2f, 0, 0}, Space::World);
+        Steps(1);
+    }
+    EXPECT_EQ(ContactProbe::Count("Zone.Enter(Shot)"), 1);
+    EXPECT_EQ(ContactProbe::Count("Zone.Exit(Shot)"), 1);
+    EXPECT_EQ(ContactProbe::Count("Wall.Collision(Shot)"), 1);
+    EXPECT_EQ(ContactProbe::Count("Shot.Collision(Wall)"), 1);
+
+    GameObject* still = Ball("Still", {5, 0, 5}, 0.25f);
+    still->GetComponent<Rigidbody>()->SetUseGravity(false);
+    for (int i = 0; i < 5; ++i) {
+        still->transform().SetPosition({5, 0, 5.0f + 0.01f * static_cast<float>(i)});
+        Steps(1);
+    }
+    const Vec3 before = still->transform().position();
+    Ball("Rock", {5.1f, 1.5f, 5.04f}, 0.25f, 5);
+    Steps(40);
+    EXPECT_GT(math::Distance(still->transform().position(), before), 0.05f);
+}
+
 TEST_F(Contacts, LayerMatrixFromDataLetsBloodFallThroughTheFloor) {
     // layers.json: Blood ignores Default; DeadCharacter ignores PlayerCharacter.
     int blood = world.assets().LayerFromName("Blood");

@@ -28,6 +28,12 @@ btScalar BouncierSide(const btCollisionObject* a, const btCollisionObject* b) {
     return std::max(a->getRestitution(), b->getRestitution());
 }
 
+// A dynamic body that a step would leave exactly where it is.
+bool RestsWhereCarried(const btRigidBody& body) {
+    return body.getGravity().isZero() && body.getLinearVelocity().isZero() && body.getAngularVelocity().isZero() &&
+           body.getTotalForce().isZero() && body.getTotalTorque().isZero();
+}
+
 bool SamePose(const btTransform& a, const btTransform& b) {
     return (a.getOrigin() - b.getOrigin()).length2() < kPoseEpsilon * kPoseEpsilon &&
            std::fabs(a.getRotation().dot(b.getRotation())) > 1 - 1e-6f;
@@ -546,11 +552,23 @@ void PhysicsWorld::Impl::SyncAll(bool stepFollows) {
             // Game code moved a dynamic body's transform: it jumps there.
             b.body->setWorldTransform(BodyPose(b));
             b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
-            b.body->activate(true);
-            // A step refreshes the bounds of every awake body itself before it looks for pairs.
-            if (!stepFollows) dynamics->updateSingleAabb(b.body.get());
+            if (RestsWhereCarried(*b.body)) {
+                // Weightless and still (a self-moving projectile): stepping it would change
+                // nothing, so it sleeps where it was put, still meeting what it is carried
+                // into; an awake body that reaches it, a force or a new velocity wakes it.
+                b.body->setActivationState(ISLAND_SLEEPING);
+                b.body->setUserIndex2(b.body->getUserIndex2() | kCarriedBit);
+                dynamics->updateSingleAabb(b.body.get());
+            } else {
+                b.body->setUserIndex2(b.body->getUserIndex2() & ~kCarriedBit);
+                b.body->activate(true);
+                // A step refreshes the bounds of every awake body itself before it looks for pairs.
+                if (!stepFollows) dynamics->updateSingleAabb(b.body.get());
+            }
             b.lastPosition = t.position();
             b.lastRotation = t.rotation();
+        } else if (b.body->getUserIndex2() & kCarriedBit) {
+            b.body->setUserIndex2(b.body->getUserIndex2() & ~kCarriedBit);  // put down
         }
     }
 }

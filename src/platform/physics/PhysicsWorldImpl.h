@@ -21,7 +21,8 @@ namespace physics_detail {
 
 // Tags in btCollisionObject::getUserIndex2(): what getUserIndex() counts.
 enum ObjectKind : int { kProxyObject = 1, kBodyObject = 2 };
-inline constexpr int kMovingBit = 1 << 4;  // moves with a body: may pair with static colliders
+inline constexpr int kMovingBit = 1 << 4;   // moves with a body: may pair with static colliders
+inline constexpr int kCarriedBit = 1 << 5;  // a body game code carries: rests between moves
 
 inline bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 inline btVector3 Bt(const Vec3& v) { return {v.x, v.y, v.z}; }
@@ -54,6 +55,18 @@ struct Body {
     bool inWorld = false;
     bool dynamic = false;
     int nextFree = -1;
+};
+
+// Bullet skips pairs of two sleepers; a body that rests where game code carries it still has
+// to meet the walls and zones it is carried into.
+class Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (btCollisionDispatcher::needsCollision(a, b)) return true;
+        return ((a->getUserIndex2() | b->getUserIndex2()) & kCarriedBit) && a->checkCollideWith(b) &&
+               b->checkCollideWith(a);
+    }
 };
 
 struct Joint {
@@ -127,7 +140,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
     World& world;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    physics_detail::Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
