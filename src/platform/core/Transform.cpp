@@ -19,9 +19,11 @@ void Transform::UpdateWorld() const {
         parent_->UpdateWorld();
         world_ = parent_->world_ * local;
         worldRot_ = glm::normalize(parent_->worldRot_ * localRot_);
+        unscaled_ = parent_->unscaled_ && localScale_ == Vec3(1);
     } else {
         world_ = local;
         worldRot_ = localRot_;
+        unscaled_ = localScale_ == Vec3(1);
     }
     dirty_ = false;
 }
@@ -65,10 +67,16 @@ Quat Transform::rotation() const {
 }
 
 void Transform::SetPosition(const Vec3& p) {
-    if (parent_)
-        SetLocalPosition(Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)));
-    else
+    if (!parent_) {
         SetLocalPosition(p);
+        return;
+    }
+    parent_->UpdateWorld();
+    // Under parents without scale (pools, rigs) the inverse is a turn and a shift.
+    if (parent_->unscaled_)
+        SetLocalPosition(glm::inverse(parent_->worldRot_) * (p - Vec3(parent_->world_[3])));
+    else
+        SetLocalPosition(Vec3(parent_->worldToLocal() * Vec4(p, 1.0f)));
 }
 
 void Transform::SetRotation(const Quat& q) {

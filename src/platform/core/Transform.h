@@ -86,6 +86,7 @@ private:
     mutable Mat4 world_{1};
     mutable Quat worldRot_{1, 0, 0, 0};
     mutable bool dirty_ = true;
+    mutable bool unscaled_ = true;  // no scale here or above (valid when not dirty)
 };
 
 }  // namespace rescate
