@@ -196,6 +196,7 @@ TEST(LayerMatrix, BadPairsInDataAreReportedAndTheRestApplies) {
     std::string root = std::string(RESCATE_BIN_DIR) + "/physics_layers_test";
     std::filesystem::create_directories(root);
     std::ofstream(root + "/layers.json") << R"({"layers": ["Default", "", "", "Level", "", "", "", "", "Player"],
+        "swarmLayers": ["Mist"],
         "ignoreCollisions": [["Player", "Lava"], ["Player", 3], "Level", [0, 40], ["Default", "Default"]]})";
     Log::ClearCapture();
     World world(WorldOptions{root, 1});
@@ -206,10 +207,11 @@ TEST(LayerMatrix, BadPairsInDataAreReportedAndTheRestApplies) {
     std::vector<std::string> errors;
     for (const LogLine& l : Log::Lines())
         if (l.level == LogLevel::Error) errors.push_back(l.text);
-    ASSERT_EQ(errors.size(), 3u);
-    EXPECT_NE(errors[0].find("layers.json: ignoreCollisions[0]"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find("\"Lava\""), std::string::npos) << errors[0];
-    EXPECT_NE(errors[2].find("[0,40]"), std::string::npos) << errors[2];
+    ASSERT_EQ(errors.size(), 4u);
+    EXPECT_NE(errors[0].find("layers.json: swarmLayers[0]: no layer named \"Mist\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("layers.json: ignoreCollisions[0]"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find("\"Lava\""), std::string::npos) << errors[1];
+    EXPECT_NE(errors[3].find("[0,40]"), std::string::npos) << errors[3];
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "physics/PhysicsFixture.h"
 
+#include <cmath>
+
+#include "platform/core/AssetDatabase.h"
+#include "platform/core/Random.h"
+
 namespace rescate::test {
 namespace {
 
@@ -104,6 +109,66 @@ TEST_F(Queries, MovedStaticCollidersAreFoundWhereTheyNowAre) {
     Steps(1);
     EXPECT_FALSE(physics().Raycast({0, 0, 0}, {0, 0, -1}, hit, INFINITY, 1u));
     EXPECT_TRUE(physics().Raycast({0, 0, 0}, {0, 0, -1}, hit, INFINITY, 1u << 9));
+}
+
+// Rays that skip the swarm layers (projectiles looking ahead) search a tree of their own; in a
+// scene that moves, falls, changes layers and loses colliders they must find exactly what a
+// ray through the whole world finds.
+TEST_F(Queries, RaysSkippingTheSwarmFindWhatTheWholeWorldFinds) {
+    const int swarm = world.assets().LayerFromName("Projectile");
+    ASSERT_GE(swarm, 0);
+    const unsigned skipSwarm = kAllLayers & ~(1u << swarm);
+    Random& r = world.random();
+    std::vector<GameObject*> crates, shots;
+    Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    for (int i = 0; i < 30; ++i)
+        crates.push_back(Box("Crate" + std::to_string(i), {r.Range(-15.0f, 15.0f), 0.5f, r.Range(-15.0f, 15.0f)},
+                             {1, 1, 1}, i % 3 == 0 ? 3 : 0));
+    for (int i = 0; i < 12; ++i) Ball("Ball" + std::to_string(i), {r.Range(-15.0f, 15.0f), 3, r.Range(-15.0f, 15.0f)}, 0.4f);
+    GameObject* lift = Box("Lift", {0, 1, 0}, {2, 0.2f, 2});
+    lift->AddComponent<Rigidbody>()->SetKinematic(true);
+    Box("Zone", {5, 1, 5}, {4, 2, 4}, 0, true);
+    for (int i = 0; i < 200; ++i) {
+        GameObject* shot = Ball("Shot" + std::to_string(i), {r.Range(-15.0f, 15.0f), 1, r.Range(-15.0f, 15.0f)}, 0.1f, 0.05f, swarm);
+        shot->GetComponent<Rigidbody>()->SetUseGravity(false);
+        shots.push_back(shot);
+    }
+    Steps(30);
+    for (int i = 0; i < 10; ++i) crates[static_cast<size_t>(i)]->transform().Translate({r.Range(-3.0f, 3.0f), 0, 2});
+    lift->transform().SetPosition({0, 2, 3});
+    shots[0]->SetLayer(0);  // now an ordinary ball
+    crates[12]->SetLayer(swarm);
+    world.Destroy(crates[13]);
+    for (GameObject* s : shots) s->transform().Translate({0.3f, 0, 0.2f}, Space::World);
+    Steps(2);
+
+    std::vector<RaycastHit> all;
+    int hits = 0;
+    for (int i = 0; i < 400; ++i) {
+        const Vec3 from{r.Range(-18.0f, 18.0f), r.Range(0.2f, 2.5f), r.Range(-18.0f, 18.0f)};
+        const Vec3 dir{r.Range(-1.0f, 1.0f), r.Range(-0.3f, 0.1f), r.Range(-1.0f, 1.0f)};
+        const float length = r.Range(0.5f, 30.0f);
+        const QueryTriggers triggers = i % 2 ? QueryTriggers::Collide : QueryTriggers::Ignore;
+        RaycastHit hit;
+        const bool got = physics().Raycast(from, dir, hit, length, skipSwarm, triggers);
+        const int n = physics().RaycastAll(from, dir, all, length, skipSwarm, triggers);
+        ASSERT_EQ(got, n > 0) << "ray " << i;
+        if (!got) continue;
+        ++hits;
+        EXPECT_NEAR(hit.distance, all[0].distance, 1e-4f) << "ray " << i;
+        if (std::fabs(all.size() > 1 ? all[1].distance - all[0].distance : 1.0f) > 1e-4f) {
+            EXPECT_EQ(hit.collider, all[0].collider) << "ray " << i;
+        }
+        EXPECT_NE(hit.gameObject()->layer(), swarm);
+    }
+    EXPECT_GT(hits, 100);
+    // A ray that takes the swarm layer sees the shots.
+    const Vec3 at = shots[5]->transform().position();
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast(at + Vec3(0, 0, -2), {0, 0, 1}, hit, 5, kAllLayers));
+    EXPECT_EQ(hit.gameObject(), shots[5]);
+    EXPECT_FALSE(physics().Raycast(at + Vec3(0, 0, -2), {0, 0, 1}, hit, 2.5f, skipSwarm) &&
+                 hit.gameObject() == shots[5]);
 }
 
 }  // namespace

@@ -142,7 +142,11 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     float dist = std::min(maxDistance, kLongestRay);
     btVector3 from = Bt(origin), to = Bt(origin + direction * (dist / len));
     ClosestRay cb(m, layerMask, triggers);
-    m.dynamics->rayTest(from, to, cb);
+    const unsigned swarm = m.broadphase.swarmLayers();
+    if (swarm && !(layerMask & swarm))
+        m.broadphase.RayTestApart(from, to, cb);
+    else
+        m.dynamics->rayTest(from, to, cb);
     if (cb.proxy < 0) return false;
     hit.collider = m.proxies[static_cast<size_t>(cb.proxy)].collider;
     hit.point = Gl(from.lerp(to, cb.m_closestHitFraction));

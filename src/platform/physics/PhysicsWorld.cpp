@@ -100,6 +100,20 @@ void PhysicsWorld::Impl::LoadLayers() {
         Log::Error(e.what());
         return;
     }
+    if (doc.contains("swarmLayers")) {
+        // Layers of many small movers (projectiles): rays that skip them search without them.
+        unsigned swarm = 0;
+        const auto& names = doc["swarmLayers"];
+        for (size_t i = 0; names.is_array() && i < names.size(); ++i) {
+            int l = names[i].is_string() ? db.LayerFromName(names[i].get<std::string>()) : -1;
+            if (l < 0)
+                Log::Error("layers.json: swarmLayers[" + std::to_string(i) + "]: no layer named " + names[i].dump());
+            else
+                swarm |= 1u << l;
+        }
+        if (!names.is_array()) Log::Error("layers.json: 'swarmLayers' must be an array of layer names");
+        broadphase.SetSwarmLayers(swarm);
+    }
     if (!doc.contains("ignoreCollisions")) return;
     const auto& pairs = doc["ignoreCollisions"];
     if (!pairs.is_array()) {

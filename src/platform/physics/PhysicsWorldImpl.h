@@ -10,6 +10,7 @@
 #include "platform/core/Handle.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/SwarmBroadphase.h"
 
 namespace rescate {
 
@@ -141,7 +142,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     World& world;
     btDefaultCollisionConfiguration config;
     physics_detail::Dispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    physics_detail::SwarmBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
 

@@ -1,0 +1,86 @@
+#include "platform/physics/SwarmBroadphase.h"
+
+namespace rescate::physics_detail {
+
+namespace {
+
+constexpr btScalar kApartMargin = 0.05f;  // slack so bodies that barely move keep their leaf
+
+struct ApartRay : btDbvt::ICollide {
+    btTransform from, to;
+    btCollisionWorld::RayResultCallback& cb;
+    explicit ApartRay(btCollisionWorld::RayResultCallback& c) : cb(c) {}
+    void Process(const btDbvtNode* leaf) override {
+        if (cb.m_closestHitFraction == btScalar(0)) return;
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(proxy)) return;
+        btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(), object->getWorldTransform(), cb);
+    }
+};
+
+}  // namespace
+
+SwarmBroadphase::SwarmBroadphase() { stack_.resize(btDbvt::DOUBLE_STACKSIZE); }
+SwarmBroadphase::~SwarmBroadphase() = default;
+
+// A proxy's leaf in the second tree is kept in its collision object's user pointer, which
+// nothing else of ours uses.
+btDbvtNode* SwarmBroadphase::LeafOf(btBroadphaseProxy* proxy) {
+    return static_cast<btDbvtNode*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+}
+void SwarmBroadphase::SetLeaf(btBroadphaseProxy* proxy, btDbvtNode* leaf) {
+    static_cast<btCollisionObject*>(proxy->m_clientObject)->setUserPointer(leaf);
+}
+
+btBroadphaseProxy* SwarmBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                void* userPtr, int group, int mask, btDispatcher* dispatcher) {
+    btBroadphaseProxy* proxy = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+    // Only what lies wholly on swarm layers stays out (a body's group holds all its colliders).
+    const unsigned g = static_cast<unsigned>(group);
+    SetLeaf(proxy, swarm_ && (g & ~swarm_) == 0 ? nullptr : apart_.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy));
+    return proxy;
+}
+
+void SwarmBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    if (btDbvtNode* leaf = LeafOf(proxy)) {
+        apart_.remove(leaf);
+        SetLeaf(proxy, nullptr);
+    }
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void SwarmBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                              btDispatcher* dispatcher) {
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    if (btDbvtNode* leaf = LeafOf(proxy)) {
+        btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        apart_.update(leaf, volume, btVector3(0, 0, 0), kApartMargin);
+    }
+}
+
+void SwarmBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+    apart_.optimizeIncremental(1);
+}
+
+void SwarmBroadphase::RayTestApart(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback) {
+    if (!apart_.m_root) return;
+    ApartRay ray(callback);
+    ray.from.setIdentity();
+    ray.from.setOrigin(from);
+    ray.to.setIdentity();
+    ray.to.setOrigin(to);
+    // The same set-up as Bullet's own ray walk.
+    btVector3 dir = to - from;
+    dir.normalize();
+    btVector3 inverse(dir[0] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[0],
+                      dir[1] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[1],
+                      dir[2] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[2]);
+    unsigned signs[3] = {inverse[0] < 0 ? 1u : 0u, inverse[1] < 0 ? 1u : 0u, inverse[2] < 0 ? 1u : 0u};
+    const btScalar lambdaMax = dir.dot(to - from);
+    apart_.rayTestInternal(apart_.m_root, from, to, inverse, signs, lambdaMax, btVector3(0, 0, 0), btVector3(0, 0, 0),
+                           stack_, ray);
+}
+
+}  // namespace rescate::physics_detail
