@@ -1,17 +1,25 @@
 #include "platform/navigation/NavCrowdConfig.h"
 
-#include <cstring>
-
 namespace rescate {
 
-void ConfigureCrowd(dtCrowd& crowd) {
-    // Medium quality adaptive sampling: the cost grows with neighbours, not with a big grid.
-    dtObstacleAvoidanceParams p;
-    std::memcpy(&p, crowd.getObstacleAvoidanceParams(0), sizeof(p));
+dtObstacleAvoidanceParams CrowdAvoidanceParams() {
+    // Detour's defaults, with fewer samples: 5 directions on 2 rings, one refinement.
+    dtObstacleAvoidanceParams p{};
     p.velBias = 0.5f;
+    p.weightDesVel = 2.0f;
+    p.weightCurVel = 0.75f;
+    p.weightSide = 0.75f;
+    p.weightToi = 2.5f;
+    p.horizTime = 2.5f;
+    p.gridSize = 33;
     p.adaptiveDivs = 5;
     p.adaptiveRings = 2;
     p.adaptiveDepth = 1;
+    return p;
+}
+
+void ConfigureCrowd(dtCrowd& crowd) {
+    const dtObstacleAvoidanceParams p = CrowdAvoidanceParams();
     crowd.setObstacleAvoidanceParams(0, &p);
     crowd.getEditableFilter(0)->setIncludeFlags(1);
     crowd.getEditableFilter(0)->setExcludeFlags(0);
@@ -23,14 +31,14 @@ dtCrowdAgentParams CrowdAgentParams(float radius, float height, float maxSpeed, 
     ap.height = height;
     ap.maxAcceleration = maxAcceleration;
     ap.maxSpeed = maxSpeed;
-    // Agents steer around the neighbours within four radii (two body widths of room). The
-    // steering work per agent grows with how many neighbours that range holds, so the same
-    // level with four times the agents costs more than four times as much; with no
-    // neighbours in range it grows a little under linearly. A shorter range would change
-    // how early agents make way for each other.
-    ap.collisionQueryRange = radius * 4.0f;
-    ap.pathOptimizationRange = radius * 4.0f;
-    ap.separationWeight = 2.0f;
+    // The avoidance samples velocities against each neighbour in range (six at most) and each
+    // nearby wall, so an agent in a dense crowd costs somewhat more than a lone one; the rest of
+    // its work does not depend on the crowd. A dtCrowd's total cost still grows faster than the
+    // agent count from memory traffic (large agent records read in many passes), which NavCrowd
+    // avoids. A shorter range would change how early agents make way for each other.
+    ap.collisionQueryRange = radius * kCrowdRangeRadii;
+    ap.pathOptimizationRange = radius * kCrowdRangeRadii;
+    ap.separationWeight = kCrowdSeparationWeight;
     ap.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                      DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     ap.obstacleAvoidanceType = 0;

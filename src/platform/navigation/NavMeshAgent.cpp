@@ -1,9 +1,6 @@
 #include "platform/navigation/NavMeshAgent.h"
 
-#include <DetourCommon.h>
-#include <DetourCrowd.h>
 #include <DetourNavMesh.h>
-#include <DetourPathQueue.h>
 
 #include <cmath>
 
@@ -11,6 +8,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/navigation/NavCrowd.h"
 #include "platform/navigation/NavigationSystem.h"
 
 namespace rescate {
@@ -33,6 +31,8 @@ namespace {
 
 Vec3 V(const float* p) { return {p[0], p[1], p[2]}; }
 
+using Target = NavCrowd::Target;
+
 }  // namespace
 
 void NavMeshAgent::OnEnable() {
@@ -52,7 +52,7 @@ Vec3 NavMeshAgent::FootPosition() const {
 
 bool NavMeshAgent::isOnNavMesh() const {
     if (!system_ || index_ < 0 || !system_->crowd()) return false;
-    return system_->crowd()->getAgent(index_)->state != DT_CROWDAGENT_STATE_INVALID;
+    return system_->crowd()->IsWalking(index_);
 }
 
 bool NavMeshAgent::Warp(const Vec3& position) {
@@ -61,19 +61,7 @@ bool NavMeshAgent::Warp(const Vec3& position) {
     Vec3 p;
     NavPolyRef ref = 0;
     if (!mesh->Nearest(position - Vec3(0, baseOffset, 0), p, ref)) return false;
-    dtCrowdAgent* ag = system_->crowd()->getEditableAgent(index_);
-    float pos[3] = {p.x, p.y, p.z};
-    ag->corridor.reset(ref, pos);
-    ag->boundary.reset();
-    dtVcopy(ag->npos, pos);
-    dtVset(ag->vel, 0, 0, 0);
-    dtVset(ag->dvel, 0, 0, 0);
-    dtVset(ag->nvel, 0, 0, 0);
-    ag->state = DT_CROWDAGENT_STATE_WALKING;
-    ag->topologyOptTime = 0;
-    ag->targetReplanTime = 0;
-    ag->nneis = 0;
-    ag->ncorners = 0;
+    system_->crowd()->Warp(index_, ref, p);
     lastWritten_ = p;
     if (updatePosition) transform().SetPosition(p + Vec3(0, baseOffset, 0));
     if (hasDestination_) SetTarget(destination_);
@@ -83,30 +71,26 @@ bool NavMeshAgent::Warp(const Vec3& position) {
 bool NavMeshAgent::SetDestination(const Vec3& target) {
     if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return false;
     if (!system_ || index_ < 0 || !system_->crowd()) return false;
-    const dtCrowdAgent* ag = system_->crowd()->getAgent(index_);
-    if (ag->state == DT_CROWDAGENT_STATE_INVALID && !Warp(transform().position())) return false;
+    const NavCrowd& crowd = *system_->crowd();
+    if (!crowd.IsWalking(index_) && !Warp(transform().position())) return false;
+    const Target state = crowd.targetState(index_);
     // Asked again for the same point while the path holds: nothing to redo.
-    if (hasDestination_ && target == destination_ && ag->targetState != DT_CROWDAGENT_TARGET_FAILED &&
-        ag->targetState != DT_CROWDAGENT_TARGET_NONE)
-        return true;
+    if (hasDestination_ && target == destination_ && state != Target::Failed && state != Target::None) return true;
     // A target that moved a little (a chased character): slide the end of the corridor over
     // the mesh instead of searching again, when the slide reaches it.
-    if (hasDestination_ && lastStatus_ == NavPathStatus::Complete && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+    if (hasDestination_ && lastStatus_ == NavPathStatus::Complete && state == Target::Valid &&
         glm::distance(target, destination_) < 1.0f && SlideTarget(target))
         return true;
     return SetTarget(target);
 }
 
 bool NavMeshAgent::SlideTarget(const Vec3& target) {
-    NavMesh* mesh = system_->editableMesh();
-    dtCrowdAgent* ag = system_->crowd()->getEditableAgent(index_);
-    float t[3] = {target.x, target.y, target.z};
-    if (!ag->corridor.moveTargetPosition(t, mesh->query(), &mesh->filter())) return false;
-    const Vec3 end = V(ag->corridor.getTarget());
+    NavCrowd& crowd = *system_->crowd();
+    Vec3 end;
+    if (!crowd.SlideEnd(index_, target, end)) return false;
     const float dx = end.x - target.x, dz = end.z - target.z;
-    if (dx * dx + dz * dz > 1e-4f || !mesh->IsOnMesh(target, end)) return false;  // blocked: search again
-    ag->targetRef = ag->corridor.getLastPoly();
-    dtVcopy(ag->targetPos, ag->corridor.getTarget());
+    if (dx * dx + dz * dz > 1e-4f || !system_->mesh()->IsOnMesh(target, end)) return false;  // blocked: search again
+    crowd.TargetCorridorEnd(index_);
     destination_ = target;
     destinationOffMesh_ = false;
     remainingStamp_ = 0;
@@ -114,28 +98,17 @@ bool NavMeshAgent::SlideTarget(const Vec3& target) {
 }
 
 bool NavMeshAgent::SetTarget(const Vec3& target) {
-    dtCrowd* crowd = system_->crowd();
-    NavMesh* mesh = system_->editableMesh();
-    dtCrowdAgent* ag = crowd->getEditableAgent(index_);
-    if (ag->state == DT_CROWDAGENT_STATE_INVALID) return false;
+    NavCrowd& crowd = *system_->crowd();
+    if (!crowd.IsWalking(index_)) return false;
     NavPolyRef* polys = system_->scratchPolys();
     int count = 0;
     Vec3 end;
     NavPolyRef targetRef = 0;
-    const NavPathStatus status = mesh->FindCorridor(ag->corridor.getFirstPoly(), V(ag->npos), target, polys,
-                                                    NavMesh::kMaxCorridor, count, end, targetRef);
+    const NavPathStatus status = system_->mesh()->FindCorridor(crowd.corridor(index_).getFirstPoly(), crowd.position(index_),
+                                                               target, polys, NavMesh::kMaxCorridor, count, end, targetRef);
     if (status == NavPathStatus::Invalid) return false;
-    // The crowd's own move request, done at once so the path is known in this frame.
-    float e[3] = {end.x, end.y, end.z};
-    ag->corridor.setCorridor(e, polys, count);
-    ag->boundary.reset();
-    ag->partial = false;
-    ag->targetRef = targetRef;
-    dtVcopy(ag->targetPos, e);
-    ag->targetPathqRef = DT_PATHQ_INVALID;
-    ag->targetReplan = false;
-    ag->targetReplanTime = 0;
-    ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+    // Searched at once, so the path is known in this frame.
+    crowd.SetPath(index_, end, polys, count, targetRef);
     destination_ = target;
     hasDestination_ = true;
     destinationOffMesh_ = polys[count - 1] == targetRef && status == NavPathStatus::Partial;
@@ -154,14 +127,15 @@ bool NavMeshAgent::hasPath() const {
 
 NavPathStatus NavMeshAgent::pathStatus() const {
     if (!hasDestination_ || !system_ || index_ < 0 || !system_->crowd()) return NavPathStatus::Invalid;
-    const dtCrowdAgent* ag = system_->crowd()->getAgent(index_);
-    switch (ag->targetState) {
-        case DT_CROWDAGENT_TARGET_NONE:
-        case DT_CROWDAGENT_TARGET_FAILED:
+    const NavCrowd& crowd = *system_->crowd();
+    switch (crowd.targetState(index_)) {
+        case Target::None:
+        case Target::Failed:
             return NavPathStatus::Invalid;
-        case DT_CROWDAGENT_TARGET_VALID:
-            return ag->corridor.getLastPoly() == ag->targetRef && !destinationOffMesh_ ? NavPathStatus::Complete
-                                                                                       : NavPathStatus::Partial;
+        case Target::Valid:
+            return crowd.corridor(index_).getLastPoly() == crowd.targetRef(index_) && !destinationOffMesh_
+                       ? NavPathStatus::Complete
+                       : NavPathStatus::Partial;
         default:
             return lastStatus_;  // replanning: the last answer holds until the new one comes
     }
@@ -170,9 +144,9 @@ NavPathStatus NavMeshAgent::pathStatus() const {
 void NavMeshAgent::GetPathCorners(std::vector<Vec3>& out) const {
     out.clear();
     if (!hasPath()) return;
-    const dtCrowdAgent* ag = system_->crowd()->getAgent(index_);
-    system_->mesh()->Corners(V(ag->npos), V(ag->corridor.getTarget()), ag->corridor.getPath(),
-                             ag->corridor.getPathCount(), out);
+    const NavCrowd& crowd = *system_->crowd();
+    const dtPathCorridor& c = crowd.corridor(index_);
+    system_->mesh()->Corners(crowd.position(index_), V(c.getTarget()), c.getPath(), c.getPathCount(), out);
 }
 
 NavPath NavMeshAgent::path() const {
@@ -198,21 +172,18 @@ float NavMeshAgent::remainingDistance() const {
 void NavMeshAgent::ResetPath() {
     hasDestination_ = false;
     lastStatus_ = NavPathStatus::Invalid;
-    if (system_ && index_ >= 0 && system_->crowd()) system_->crowd()->resetMoveTarget(index_);
+    if (system_ && index_ >= 0 && system_->crowd()) system_->crowd()->ResetTarget(index_);
 }
 
 Vec3 NavMeshAgent::velocity() const {
     if (!system_ || index_ < 0 || !system_->crowd()) return Vec3(0);
-    return V(system_->crowd()->getAgent(index_)->vel);
+    return system_->crowd()->velocity(index_);
 }
 
 void NavMeshAgent::SetVelocity(const Vec3& v) {
     if (!system_ || index_ < 0 || !system_->crowd()) return;
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return;
-    dtCrowdAgent* ag = system_->crowd()->getEditableAgent(index_);
-    float f[3] = {v.x, v.y, v.z};
-    dtVcopy(ag->vel, f);
-    dtVcopy(ag->nvel, f);
+    system_->crowd()->SetVelocity(index_, v);
     zeroVelocity_ = glm::dot(v, v) < 1e-8f;
 }
 
@@ -225,14 +196,7 @@ void NavMeshAgent::ApplyParams(bool hold) {
     const float maxSpeed = hold ? 0.0f : speed;
     if (applied_[0] == maxSpeed && applied_[1] == acceleration && applied_[2] == radius && applied_[3] == height)
         return;
-    dtCrowdAgentParams ap = system_->crowd()->getAgent(index_)->params;
-    ap.maxSpeed = maxSpeed;
-    ap.maxAcceleration = acceleration;
-    ap.radius = radius;
-    ap.height = height;
-    ap.collisionQueryRange = radius * 4.0f;
-    ap.pathOptimizationRange = radius * 4.0f;
-    system_->crowd()->updateAgentParameters(index_, &ap);
+    system_->crowd()->SetParams(index_, {radius, height, maxSpeed, acceleration});
     applied_[0] = maxSpeed;
     applied_[1] = acceleration;
     applied_[2] = radius;
@@ -240,42 +204,39 @@ void NavMeshAgent::ApplyParams(bool hold) {
 }
 
 void NavMeshAgent::BeforeStep(float) {
-    dtCrowdAgent* ag = system_->crowd()->getEditableAgent(index_);
+    NavCrowd& crowd = *system_->crowd();
     // Someone else moved the object: the agent follows.
     const Vec3 foot = FootPosition();
-    if (updatePosition && glm::dot(foot - lastWritten_, foot - lastWritten_) > 1e-6f) {
-        Warp(transform().position());
-        ag = system_->crowd()->getEditableAgent(index_);
-    }
-    if (ag->state == DT_CROWDAGENT_STATE_INVALID) return;
+    if (updatePosition && glm::dot(foot - lastWritten_, foot - lastWritten_) > 1e-6f) Warp(transform().position());
+    if (!crowd.IsWalking(index_)) return;
     bool hold = zeroVelocity_ || isStopped;
-    if (!hold && stoppingDistance > 0 && hasDestination_ && ag->ncorners > 0 &&
-        (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) {
-        const float* c = &ag->cornerVerts[(ag->ncorners - 1) * 3];
-        const float dx = c[0] - ag->npos[0], dz = c[2] - ag->npos[2];
-        hold = dx * dx + dz * dz <= stoppingDistance * stoppingDistance;
+    if (!hold && stoppingDistance > 0 && hasDestination_) {
+        const NavCrowd::Corners& c = crowd.corners(index_);
+        if (c.count > 0 && (c.flags[c.count - 1] & DT_STRAIGHTPATH_END)) {
+            const float* e = &c.verts[(c.count - 1) * 3];
+            const Vec3 at = crowd.position(index_);
+            const float dx = e[0] - at.x, dz = e[2] - at.z;
+            hold = dx * dx + dz * dz <= stoppingDistance * stoppingDistance;
+        }
     }
     holding_ = hold;
-    if (hold) {
-        dtVset(ag->vel, 0, 0, 0);
-        dtVset(ag->nvel, 0, 0, 0);
-        dtVset(ag->dvel, 0, 0, 0);
-    }
+    if (hold) crowd.Halt(index_);
     ApplyParams(hold);
 }
 
 void NavMeshAgent::AfterStep(float dt) {
     zeroVelocity_ = false;
-    const dtCrowdAgent* ag = system_->crowd()->getAgent(index_);
-    if (ag->state == DT_CROWDAGENT_STATE_INVALID) return;
-    const Vec3 p = V(ag->npos);
+    const NavCrowd& crowd = *system_->crowd();
+    if (!crowd.IsWalking(index_)) return;
+    const Vec3 p = crowd.position(index_);
     Transform& t = transform();
     // One write of position and rotation, so the world matrix is rebuilt once, when read.
     const bool root = t.parent() == nullptr;
     Quat rot = root ? t.localRotation() : t.rotation();
     bool turned = false;
     if (updateRotation && angularSpeed > 0) {
-        const Vec3 v(ag->vel[0], 0, ag->vel[2]);
+        Vec3 v = crowd.velocity(index_);
+        v.y = 0;
         if (glm::dot(v, v) > 1e-4f) {
             rot = math::RotateTowards(rot, math::LookRotation(v), angularSpeed * dt);
             turned = true;

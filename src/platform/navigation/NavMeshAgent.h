@@ -1,7 +1,7 @@
 #pragma once
 // Walks its object over the navigation mesh towards a destination, steered by the crowd of
-// the world's NavigationSystem (Detour's dtCrowd: corridor following, local avoidance and
-// separation between agents). The object's position is the agent's foot point plus
+// the world's NavigationSystem (NavCrowd: corridor following, local avoidance and separation
+// between agents). The object's position is the agent's foot point plus
 // `baseOffset` up.
 #include <vector>
 

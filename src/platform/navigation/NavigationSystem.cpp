@@ -1,6 +1,5 @@
 #include "platform/navigation/NavigationSystem.h"
 
-#include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 
 #include <algorithm>
@@ -10,7 +9,7 @@
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
-#include "platform/navigation/NavCrowdConfig.h"
+#include "platform/navigation/NavCrowd.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshCache.h"
 #include "platform/navigation/NavMeshObstacle.h"
@@ -44,7 +43,6 @@ NavigationSystem::~NavigationSystem() {
         a->index_ = -1;
     }
     for (NavMeshObstacle* o : obstacles_) o->ref_ = 0;
-    dtFreeCrowd(crowd_);
 }
 
 void NavigationSystem::OnSceneLoaded() {
@@ -101,31 +99,25 @@ bool NavigationSystem::Build(const NavGeometry& geometry, const NavSettings& s, 
 void NavigationSystem::Clear() {
     for (NavMeshAgent* a : agents_) a->index_ = -1;
     for (NavMeshObstacle* o : obstacles_) o->ref_ = 0;
-    dtFreeCrowd(crowd_);
-    crowd_ = nullptr;
-    capacity_ = 0;
+    crowd_.reset();
     mesh_.reset();
     fromCache_ = false;
 }
 
 void NavigationSystem::Installed() {
-    RebuildCrowd(std::max(64, static_cast<int>(agents_.size()) * 2));
+    RebuildCrowd();
     UpdateObstacles();
 }
 
-void NavigationSystem::RebuildCrowd(int capacity) {
+void NavigationSystem::RebuildCrowd() {
     for (NavMeshAgent* a : agents_) a->index_ = -1;
-    dtFreeCrowd(crowd_);
-    crowd_ = dtAllocCrowd();
-    capacity_ = capacity;
-    if (!crowd_->init(capacity, settings_.agentRadius, mesh_->detour())) {
-        dtFreeCrowd(crowd_);
-        crowd_ = nullptr;
-        capacity_ = 0;
+    crowd_ = std::make_unique<NavCrowd>();
+    if (!crowd_->Init(mesh_->detour(), mesh_->filter(), settings_.agentRadius,
+                      std::max(64, static_cast<int>(agents_.size()) * 2))) {
+        crowd_.reset();
         Log::Error("navigation: could not set up the crowd");
         return;
     }
-    ConfigureCrowd(*crowd_);
     for (NavMeshAgent* a : agents_) {
         Place(*a);
         if (a->hasDestination_) a->SetTarget(a->destination_);
@@ -134,25 +126,16 @@ void NavigationSystem::RebuildCrowd(int capacity) {
 
 bool NavigationSystem::Place(NavMeshAgent& a) {
     if (!crowd_) return false;
-    Vec3 p = a.FootPosition();
-    dtCrowdAgentParams ap = CrowdAgentParams(a.radius, a.height, a.speed, a.acceleration);
-    ap.userData = &a;
-    float pos[3] = {p.x, p.y, p.z};
-    int idx = crowd_->addAgent(pos, &ap);
-    if (idx < 0) {
-        // Full: twice the room, everyone placed again.
-        RebuildCrowd(capacity_ * 2);
-        return a.index_ >= 0;
-    }
+    const Vec3 p = a.FootPosition();
+    const int idx = crowd_->Add(p, {a.radius, a.height, a.speed, a.acceleration});
+    if (idx < 0) return false;
     a.index_ = idx;
     a.applied_[0] = a.speed;
     a.applied_[1] = a.acceleration;
     a.applied_[2] = a.radius;
     a.applied_[3] = a.height;
     a.applied_[4] = 0;
-    const dtCrowdAgent* ag = crowd_->getAgent(idx);
-    a.lastWritten_ = Vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
-    if (ag->state == DT_CROWDAGENT_STATE_INVALID) a.lastWritten_ = p;
+    a.lastWritten_ = crowd_->IsWalking(idx) ? crowd_->position(idx) : p;
     return true;
 }
 
@@ -167,7 +150,7 @@ void NavigationSystem::Register(NavMeshAgent& a) {
 void NavigationSystem::Unregister(NavMeshAgent& a) {
     auto it = std::find(agents_.begin(), agents_.end(), &a);
     if (it == agents_.end()) return;
-    if (crowd_ && a.index_ >= 0) crowd_->removeAgent(a.index_);
+    if (crowd_ && a.index_ >= 0) crowd_->Remove(a.index_);
     a.index_ = -1;
     agents_.erase(it);
 }
@@ -231,7 +214,7 @@ void NavigationSystem::Step(float dt) {
         if (a->index_ < 0) Place(*a);
         if (a->index_ >= 0) a->BeforeStep(dt);
     }
-    crowd_->update(dt, nullptr);
+    crowd_->Update(dt);
     ++stamp_;
     for (NavMeshAgent* a : agents_)
         if (a->index_ >= 0) a->AfterStep(dt);

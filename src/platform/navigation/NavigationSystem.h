@@ -1,7 +1,7 @@
 #pragma once
 // The navigation of a world: the scene's navigation mesh (built or read from the build cache
-// when a scene loads), the crowd that moves every NavMeshAgent along its corridor each frame,
-// and the NavMeshObstacles that carve the mesh.
+// when a scene loads), the crowd (NavCrowd) that moves every NavMeshAgent along its corridor
+// each frame, and the NavMeshObstacles that carve the mesh.
 //
 // What is walkable geometry: every collider that is not a trigger and has no rigid body, on a
 // layer of the scene's `settings.navigation.layers` (all layers when absent); plus the
@@ -18,10 +18,9 @@
 #include "platform/navigation/NavPath.h"
 #include "platform/navigation/NavSettings.h"
 
-class dtCrowd;
-
 namespace rescate {
 
+class NavCrowd;
 class NavMeshAgent;
 class NavMeshObstacle;
 
@@ -71,7 +70,7 @@ public:
     void Unregister(NavMeshAgent& agent);
     void Register(NavMeshObstacle& obstacle);
     void Unregister(NavMeshObstacle& obstacle);
-    dtCrowd* crowd() const { return crowd_; }
+    NavCrowd* crowd() const { return crowd_.get(); }
     NavMesh* editableMesh() const { return mesh_.get(); }
     NavPolyRef* scratchPolys() { return scratch_.data(); }
     // Bumped at every crowd update, so agents know when cached path answers are stale.
@@ -79,7 +78,7 @@ public:
 
 private:
     bool Place(NavMeshAgent& agent);
-    void RebuildCrowd(int capacity);
+    void RebuildCrowd();
     void UpdateObstacles();
     void Installed();
 
@@ -89,8 +88,7 @@ private:
     std::string lastError_;
     std::string cacheDir_;
     bool fromCache_ = false;
-    dtCrowd* crowd_ = nullptr;
-    int capacity_ = 0;
+    std::unique_ptr<NavCrowd> crowd_;
     std::vector<NavMeshAgent*> agents_;
     std::vector<NavMeshObstacle*> obstacles_;
     std::vector<NavPolyRef> scratch_;
