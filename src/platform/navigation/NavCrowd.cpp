@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/navigation/NavCrowdConfig.h"
@@ -37,8 +38,23 @@ NavCrowd::~NavCrowd() {
     dtFreeObstacleAvoidanceQuery(avoidance_);
 }
 
-bool NavCrowd::Init(dtNavMesh* nav, const dtQueryFilter& filter, float maxAgentRadius, int capacity) {
+void NavCrowd::Plan::ResetWalls() {
+    boundary.reset();
+    dtVcopy(wallsAt, boundary.getCenter());
+    walls = 0;
+}
+
+void NavCrowd::Plan::UpdateWalls(const float* pos, float range, dtNavMeshQuery* query, const dtQueryFilter* filter) {
+    boundary.update(corridor.getFirstPoly(), pos, range, query, filter);
+    dtVcopy(wallsAt, boundary.getCenter());
+    walls = boundary.getSegmentCount();
+}
+
+bool NavCrowd::Init(const NavMesh& mesh, float maxAgentRadius, int capacity) {
+    dtNavMesh* nav = mesh.detour();
     if (query_ || !nav) return false;
+    mesh_ = &mesh;
+    revision_ = mesh.revision();
     query_ = dtAllocNavMeshQuery();
     avoidance_ = dtAllocObstacleAvoidanceQuery();
     if (!query_ || !avoidance_ || dtStatusFailed(query_->init(nav, kQueryNodes)) ||
@@ -49,7 +65,7 @@ bool NavCrowd::Init(dtNavMesh* nav, const dtQueryFilter& filter, float maxAgentR
         avoidance_ = nullptr;
         return false;
     }
-    filter_ = filter;
+    filter_ = mesh.filter();
     avoidParams_ = CrowdAvoidanceParams();
     placeExtents_[0] = maxAgentRadius * 2.0f;
     placeExtents_[1] = maxAgentRadius * 1.5f;
@@ -98,7 +114,8 @@ int NavCrowd::Add(const Vec3& pos, const AgentParams& params) {
         ref = 0;
     }
     p.corridor.reset(ref, nearest);
-    p.boundary.reset();
+    p.ResetWalls();
+    p.checked = mesh_->revision();
     p.corners.count = 0;
     p.targetPos[0] = p.targetPos[1] = p.targetPos[2] = 0;
     p.targetRef = 0;
@@ -173,7 +190,7 @@ void NavCrowd::Warp(int id, dtPolyRef ref, const Vec3& pos) {
     Plan& p = Cold(id);
     const float at[3] = {pos.x, pos.y, pos.z};
     p.corridor.reset(ref, at);
-    p.boundary.reset();
+    p.ResetWalls();
     p.corners.count = 0;
     p.topologyTime = 0;
     p.replanTime = 0;
@@ -187,7 +204,7 @@ void NavCrowd::SetPath(int id, const Vec3& end, const dtPolyRef* polys, int coun
     Plan& p = Cold(id);
     const float e[3] = {end.x, end.y, end.z};
     p.corridor.setCorridor(e, polys, count);
-    p.boundary.reset();
+    p.ResetWalls();
     p.partial = false;
     p.targetRef = targetRef;
     dtVcopy(p.targetPos, e);
@@ -195,6 +212,7 @@ void NavCrowd::SetPath(int id, const Vec3& end, const dtPolyRef* polys, int coun
     p.replan = false;
     p.replanTime = 0;
     p.target = Target::Valid;
+    p.checked = mesh_->revision();  // a fresh search holds only live polygons
 }
 
 bool NavCrowd::SlideEnd(int id, const Vec3& target, Vec3& end) {
@@ -226,18 +244,38 @@ void NavCrowd::ResetTarget(int id) {
 
 void NavCrowd::Update(float dt) {
     if (!query_) return;
+    revision_ = mesh_->revision();
     BuildGrid();
-    // A copy of the order is not needed: nothing below rebuilds the grid.
     const std::vector<int>& order = grid_.order();
+    const size_t n = order.size();
     for (int id : order) FindNeighbours(id);
     UpdatePathQueue();
     OptimizeTopology();
     topologyNext_ = -1;
     topologyBest_ = 0;
-    for (int id : order) PlanAgent(id, dt);
+    // The cold records are visited in grid order, so their addresses jump: fetched ahead.
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 4 < n) Prefetch(order[k + 4], 0);
+        if (k + 2 < n) Prefetch(order[k + 2], 1);
+        PlanAgent(order[k], dt);
+    }
     Integrate(dt);
     ResolveOverlaps();
-    for (int id : order) MoveAgent(id);
+    for (size_t k = 0; k < n; ++k) {
+        if (k + 4 < n) Prefetch(order[k + 4], 0);
+        if (k + 2 < n) Prefetch(order[k + 2], 1);
+        MoveAgent(order[k]);
+    }
+}
+
+void NavCrowd::Prefetch(int id, int stage) const {
+    const Plan& p = Cold(id);
+    if (stage == 0) {
+        const char* at = reinterpret_cast<const char*>(&p);
+        for (size_t off = 0; off < offsetof(Plan, boundary); off += 64) __builtin_prefetch(at + off);
+    } else if (const dtPolyRef* path = p.corridor.getPath()) {
+        __builtin_prefetch(path);
+    }
 }
 
 void NavCrowd::BuildGrid() {
@@ -355,7 +393,7 @@ void NavCrowd::UpdatePathQueue() {
         }
         if (valid) {
             p.corridor.setCorridor(targetPos, res, nres);
-            p.boundary.reset();
+            p.ResetWalls();
             p.target = Target::Valid;
         } else {
             p.target = Target::Failed;
@@ -385,7 +423,10 @@ void NavCrowd::OptimizeTopology() {
 
 void NavCrowd::PlanAgent(int id, float dt) {
     Plan& p = Cold(id);
-    if (!CheckPath(id, p, dt)) return;
+    // Polygon refs only go stale when tiles are rebuilt: an agent whose refs were all checked
+    // since the last rebuild skips the validity queries (they would all pass).
+    const bool clean = p.checked == revision_;
+    if (!CheckPath(id, p, dt, clean)) return;
     if (p.target == Target::Requesting) QuickSearch(id, p);
     if (p.target == Target::WaitingForQueue && !p.queued) {
         waiting_.push_back(id);
@@ -395,8 +436,9 @@ void NavCrowd::PlanAgent(int id, float dt) {
     const float range = Range(b.radius);
     // The walls nearby, refreshed after a quarter of the range walked or when the mesh changed.
     const float refresh = range * 0.25f;
-    if (dtVdist2DSqr(b.pos, p.boundary.getCenter()) > refresh * refresh || !p.boundary.isValid(query_, &filter_))
-        p.boundary.update(p.corridor.getFirstPoly(), b.pos, range, query_, &filter_);
+    if (dtVdist2DSqr(b.pos, p.wallsAt) > refresh * refresh || (!clean && !p.boundary.isValid(query_, &filter_)))
+        p.UpdateWalls(b.pos, range, query_, &filter_);
+    if (!clean && AllValid(p)) p.checked = revision_;
     if (p.target != Target::None) {
         Corners& c = p.corners;
         c.count = p.corridor.findCorners(c.verts, c.flags, c.polys, kMaxCorners, query_, &filter_);
@@ -415,14 +457,23 @@ void NavCrowd::PlanAgent(int id, float dt) {
     Avoid(id, p);
 }
 
-bool NavCrowd::CheckPath(int id, Plan& p, float dt) {
+bool NavCrowd::AllValid(Plan& p) {
+    const dtPolyRef* path = p.corridor.getPath();
+    for (int i = 0; i < p.corridor.getPathCount(); ++i)
+        if (!query_->isValidPolyRef(path[i], &filter_)) return false;
+    if (p.target != Target::None && p.target != Target::Failed && !query_->isValidPolyRef(p.targetRef, &filter_))
+        return false;
+    return p.boundary.isValid(query_, &filter_);
+}
+
+bool NavCrowd::CheckPath(int id, Plan& p, float dt, bool clean) {
     Body& b = body_[Slot(id)];
     p.replanTime += dt;
     bool replan = false;
     dtPolyRef agentRef = p.corridor.getFirstPoly();
     float agentPos[3];
     dtVcopy(agentPos, b.pos);
-    if (!query_->isValidPolyRef(agentRef, &filter_)) {
+    if (!clean && !query_->isValidPolyRef(agentRef, &filter_)) {
         // The polygon under the agent went (carving): back onto the nearest one.
         float nearest[3];
         dtVcopy(nearest, agentPos);
@@ -432,19 +483,19 @@ bool NavCrowd::CheckPath(int id, Plan& p, float dt) {
         if (!agentRef) {
             p.corridor.reset(0, agentPos);
             p.partial = false;
-            p.boundary.reset();
+            p.ResetWalls();
             p.corners.count = 0;
             drive_[Slot(id)].state = kInvalid;
             return false;
         }
         p.corridor.fixPathStart(agentRef, agentPos);
-        p.boundary.reset();
+        p.ResetWalls();
         dtVcopy(b.pos, agentPos);
         replan = true;
     }
     if (p.target == Target::None) return true;
     if (p.target != Target::Failed) {
-        if (!query_->isValidPolyRef(p.targetRef, &filter_)) {
+        if (!clean && !query_->isValidPolyRef(p.targetRef, &filter_)) {
             float nearest[3];
             dtVcopy(nearest, p.targetPos);
             p.targetRef = 0;
@@ -458,7 +509,7 @@ bool NavCrowd::CheckPath(int id, Plan& p, float dt) {
             p.target = Target::None;
         }
     }
-    if (!p.corridor.isValid(kCheckLookAhead, query_, &filter_)) replan = true;
+    if (!clean && !p.corridor.isValid(kCheckLookAhead, query_, &filter_)) replan = true;
     // Near the end of a path that stops short: look again now and then.
     if (p.target == Target::Valid && p.replanTime > kReplanDelay && p.corridor.getPathCount() < kCheckLookAhead &&
         p.corridor.getLastPoly() != p.targetRef)
@@ -504,7 +555,7 @@ void NavCrowd::QuickSearch(int id, Plan& p) {
         reqCount = 1;
     }
     p.corridor.setCorridor(reqPos, reqPath, reqCount);
-    p.boundary.reset();
+    p.ResetWalls();
     p.partial = false;
     if (reqPath[reqCount - 1] == p.targetRef) {
         p.target = Target::Valid;
@@ -585,7 +636,7 @@ void NavCrowd::Avoid(int id, const Plan& p) {
         // The neighbour's desired velocity of the last step: the same whichever agent plans first.
         avoidance_->addCircle(o.pos, o.radius, o.vel, &sideVel_[Slot(n.ids[j]) * 3]);
     }
-    for (int j = 0; j < p.boundary.getSegmentCount(); ++j) {
+    for (int j = 0; j < p.walls; ++j) {
         const float* s = p.boundary.getSegment(j);
         if (dtTriArea2D(b.pos, s, s + 3) < 0.0f) continue;  // walls seen from behind
         avoidance_->addSegment(s, s + 3);

@@ -20,6 +20,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/navigation/NavCrowdGrid.h"
+#include "platform/navigation/NavMesh.h"
 
 namespace rescate {
 
@@ -51,7 +52,8 @@ public:
     NavCrowd& operator=(const NavCrowd&) = delete;
 
     // `maxAgentRadius` sizes the box agents are placed in; `capacity` is a first reservation.
-    bool Init(dtNavMesh* nav, const dtQueryFilter& filter, float maxAgentRadius, int capacity);
+    // The crowd walks `mesh` (which must outlive it) and notices its carving by its revision.
+    bool Init(const NavMesh& mesh, float maxAgentRadius, int capacity);
 
     // A slot for a new agent, placed on the mesh point nearest `pos` (not walking when there is
     // none). Slots stay until removed; -1 before Init.
@@ -110,20 +112,27 @@ private:
         int count;
         int ids[kMaxNeighbours];
     };
-    // Per agent, touched by the plan and move passes only.
+    // Per agent, touched by the plan and move passes only: what every step reads first, the
+    // wall boundary last (read only near walls or when it is refreshed).
     struct Plan {
         dtPathCorridor corridor;
-        dtLocalBoundary boundary;
-        Corners corners;
         float targetPos[3] = {};
         dtPolyRef targetRef = 0;
         dtPathQueueRef pathRequest = DT_PATHQ_INVALID;
         float replanTime = 0;
         float topologyTime = 0;
+        uint32_t checked = 0;  // mesh revision at which every polygon the agent holds was valid
+        float wallsAt[3] = {};  // the boundary's centre
+        int walls = 0;          // and its segment count
         Target target = Target::None;
         bool replan = false;
         bool partial = false;
         bool queued = false;  // in waiting_
+        Corners corners;
+        dtLocalBoundary boundary;
+
+        void ResetWalls();
+        void UpdateWalls(const float* pos, float range, dtNavMeshQuery* query, const dtQueryFilter* filter);
     };
     static constexpr int kChunk = 64;
 
@@ -137,7 +146,9 @@ private:
     void UpdatePathQueue();
     void OptimizeTopology();
     void PlanAgent(int id, float dt);
-    bool CheckPath(int id, Plan& p, float dt);
+    bool CheckPath(int id, Plan& p, float dt, bool clean);
+    bool AllValid(Plan& p);
+    void Prefetch(int id, int stage) const;
     void QuickSearch(int id, Plan& p);
     void Steer(int id, const Plan& p);
     void Avoid(int id, const Plan& p);
@@ -145,6 +156,8 @@ private:
     void ResolveOverlaps();
     void MoveAgent(int id);
 
+    const NavMesh* mesh_ = nullptr;
+    uint32_t revision_ = 0;
     dtNavMeshQuery* query_ = nullptr;
     dtObstacleAvoidanceQuery* avoidance_ = nullptr;
     dtPathQueue pathQueue_;

@@ -433,6 +433,7 @@ NavObstacleRef NavMesh::AddCylinder(const Vec3& bottom, float radius, float heig
     dtObstacleRef ref = 0;
     float p[3] = {bottom.x, bottom.y, bottom.z};
     if (dtStatusFailed(cache_->addObstacle(p, radius + settings_.agentRadius, height, &ref))) return 0;
+    changesQueued_ = true;
     return ref;
 }
 
@@ -441,18 +442,23 @@ NavObstacleRef NavMesh::AddBox(const Vec3& center, const Vec3& half, float yawDe
     float c[3] = {center.x, center.y, center.z};
     float h[3] = {half.x + settings_.agentRadius, half.y, half.z + settings_.agentRadius};
     if (dtStatusFailed(cache_->addBoxObstacle(c, h, yawDegrees * math::kDeg2Rad, &ref))) return 0;
+    changesQueued_ = true;
     return ref;
 }
 
 void NavMesh::RemoveObstacle(NavObstacleRef ref) {
-    if (ref) cache_->removeObstacle(ref);
+    if (ref && dtStatusSucceed(cache_->removeObstacle(ref))) changesQueued_ = true;
 }
 
 bool NavMesh::UpdateObstacles(int maxTiles) {
+    // Nothing queued since the mesh was last up to date: no tile can change.
+    if (!changesQueued_) return true;
+    ++revision_;
     bool upToDate = false;
     for (int i = 0; i < maxTiles; ++i) {
         if (dtStatusFailed(cache_->update(0, nav_, &upToDate)) || upToDate) break;
     }
+    changesQueued_ = !upToDate;
     return upToDate;
 }
 

@@ -56,6 +56,8 @@ public:
     // Applies queued obstacle changes, rebuilding at most `maxTiles` tiles; true when the mesh
     // is up to date.
     bool UpdateObstacles(int maxTiles);
+    // Bumped whenever tiles may have been rebuilt (polygon refs may have gone stale).
+    uint32_t revision() const { return revision_; }
 
     // --- queries -----------------------------------------------------------------------------
     // The nearest point of a polygon whose bounds meet the box of half extents around `p`;
@@ -93,6 +95,8 @@ private:
     Vec3 origin_{0};
     int tilesX_ = 0, tilesZ_ = 0;
     Vec3 extents_{2, 2, 2};
+    uint32_t revision_ = 1;
+    bool changesQueued_ = false;
     mutable std::vector<NavPolyRef> scratchPolys_;
     mutable std::vector<float> scratchCorners_;
 };

@@ -112,7 +112,7 @@ void NavigationSystem::Installed() {
 void NavigationSystem::RebuildCrowd() {
     for (NavMeshAgent* a : agents_) a->index_ = -1;
     crowd_ = std::make_unique<NavCrowd>();
-    if (!crowd_->Init(mesh_->detour(), mesh_->filter(), settings_.agentRadius,
+    if (!crowd_->Init(*mesh_, settings_.agentRadius,
                       std::max(64, static_cast<int>(agents_.size()) * 2))) {
         crowd_.reset();
         Log::Error("navigation: could not set up the crowd");
