@@ -94,45 +94,77 @@ Walk MakeWalk(int n, uint64_t seed) {
     return w;
 }
 
-void BM_NavAgents(benchmark::State& state) {
-    Log::SetEcho(false);
-    const int n = static_cast<int>(state.range(0));
-    Walk walk = MakeWalk(n, 11);
+// `n` agents on one level, each walking from goal to goal.
+struct AgentRun {
     World world;
     NavigationSystem& nav = NavigationSystem::Of(world);
-    nav.SetCacheDir("");
-    if (!nav.Build(AgentLevel(), NavSettings{}, "bench")) {
-        state.SkipWithError("no mesh");
-        return;
-    }
+    Walk walk;
     std::vector<NavMeshAgent*> agents;
-    std::vector<size_t> next(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        GameObject* go = world.CreateObject("Agent");
-        go->transform().SetPosition(walk.starts[static_cast<size_t>(i)]);
-        agents.push_back(go->AddComponent<NavMeshAgent>());
-        next[static_cast<size_t>(i)] = static_cast<size_t>(i);
-        agents.back()->SetDestination(walk.goals[next[static_cast<size_t>(i)]]);
-    }
+    std::vector<size_t> next;
     int step = 0;
-    auto tick = [&] {
+
+    bool Start(int n) {
+        walk = MakeWalk(n, 11);
+        nav.SetCacheDir("");
+        if (!nav.Build(AgentLevel(), NavSettings{}, "bench")) return false;
+        next.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            GameObject* go = world.CreateObject("Agent");
+            go->transform().SetPosition(walk.starts[static_cast<size_t>(i)]);
+            agents.push_back(go->AddComponent<NavMeshAgent>());
+            next[static_cast<size_t>(i)] = static_cast<size_t>(i);
+            agents.back()->SetDestination(walk.goals[next[static_cast<size_t>(i)]]);
+        }
+        return true;
+    }
+    void Tick() {
+        const size_t n = agents.size();
         // A sixtieth of the agents look at their goal each step; arrived ones walk on.
-        for (int i = step % 60; i < n; i += 60) {
-            NavMeshAgent* a = agents[static_cast<size_t>(i)];
-            if (a->remainingDistance() < 1.0f) {
-                size_t& k = next[static_cast<size_t>(i)];
-                k = (k + static_cast<size_t>(n)) % walk.goals.size();
-                a->SetDestination(walk.goals[k]);
+        for (size_t i = static_cast<size_t>(step % 60); i < n; i += 60) {
+            if (agents[i]->remainingDistance() < 1.0f) {
+                next[i] = (next[i] + n) % walk.goals.size();
+                agents[i]->SetDestination(walk.goals[next[i]]);
             }
         }
         nav.Step(kStep);
         ++step;
-    };
-    for (int i = 0; i < kWarmSteps; ++i) tick();
-    for (auto _ : state) tick();
+    }
+};
+
+void BM_NavAgents(benchmark::State& state) {
+    Log::SetEcho(false);
+    const int n = static_cast<int>(state.range(0));
+    AgentRun run;
+    if (!run.Start(n)) {
+        state.SkipWithError("no mesh");
+        return;
+    }
+    for (int i = 0; i < kWarmSteps; ++i) run.Tick();
+    for (auto _ : state) run.Tick();
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_NavAgents)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond);
+
+// Levels of 200 agents each, stepped one after the other: more agents at the density of
+// BM_NavAgents/200, which tells the cost of crowd size from the cost of crowd density.
+void BM_NavAgentsLevels(benchmark::State& state) {
+    Log::SetEcho(false);
+    const int levels = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<AgentRun>> runs;
+    for (int l = 0; l < levels; ++l) {
+        runs.push_back(std::make_unique<AgentRun>());
+        if (!runs.back()->Start(200)) {
+            state.SkipWithError("no mesh");
+            return;
+        }
+    }
+    for (int i = 0; i < kWarmSteps; ++i)
+        for (auto& r : runs) r->Tick();
+    for (auto _ : state)
+        for (auto& r : runs) r->Tick();
+    state.SetItemsProcessed(state.iterations() * levels * 200);
+}
+BENCHMARK(BM_NavAgentsLevels)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 void BM_DetourCrowdRaw(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <cstdlib>
 
 #include "platform/navigation/NavCrowdConfig.h"
 
@@ -47,14 +48,16 @@ void NavCrowd::Plan::ResetWalls() {
 void NavCrowd::Plan::UpdateWalls(const float* pos, float range, dtNavMeshQuery* query, const dtQueryFilter* filter) {
     boundary.update(corridor.getFirstPoly(), pos, range, query, filter);
     dtVcopy(wallsAt, boundary.getCenter());
-    walls = boundary.getSegmentCount();
+    walls = static_cast<int16_t>(boundary.getSegmentCount());
 }
 
 bool NavCrowd::Init(const NavMesh& mesh, float maxAgentRadius, int capacity) {
+    static_assert(offsetof(Plan, boundary) <= 128, "what each step reads fits two cache lines");
     dtNavMesh* nav = mesh.detour();
     if (query_ || !nav) return false;
     mesh_ = &mesh;
     revision_ = mesh.revision();
+    tileSize_ = static_cast<float>(mesh.settings().tileSize) * mesh.settings().EffectiveCellSize();
     query_ = dtAllocNavMeshQuery();
     avoidance_ = dtAllocObstacleAvoidanceQuery();
     if (!query_ || !avoidance_ || dtStatusFailed(query_->init(nav, kQueryNodes)) ||
@@ -116,7 +119,7 @@ int NavCrowd::Add(const Vec3& pos, const AgentParams& params) {
     p.corridor.reset(ref, nearest);
     p.ResetWalls();
     p.checked = mesh_->revision();
-    p.corners.count = 0;
+    p.endSeen = false;
     p.targetPos[0] = p.targetPos[1] = p.targetPos[2] = 0;
     p.targetRef = 0;
     p.pathRequest = DT_PATHQ_INVALID;
@@ -191,7 +194,7 @@ void NavCrowd::Warp(int id, dtPolyRef ref, const Vec3& pos) {
     const float at[3] = {pos.x, pos.y, pos.z};
     p.corridor.reset(ref, at);
     p.ResetWalls();
-    p.corners.count = 0;
+    p.endSeen = false;
     p.topologyTime = 0;
     p.replanTime = 0;
     dtVcopy(body_[Slot(id)].pos, at);
@@ -221,6 +224,13 @@ bool NavCrowd::SlideEnd(int id, const Vec3& target, Vec3& end) {
     if (!p.corridor.moveTargetPosition(t, query_, &filter_)) return false;
     const float* e = p.corridor.getTarget();
     end = Vec3(e[0], e[1], e[2]);
+    return true;
+}
+
+bool NavCrowd::EndInSight(int id, Vec3& end) const {
+    const Plan& p = Cold(id);
+    if (!p.endSeen) return false;
+    end = Vec3(p.endAt[0], p.endAt[1], p.endAt[2]);
     return true;
 }
 
@@ -255,15 +265,15 @@ void NavCrowd::Update(float dt) {
     topologyBest_ = 0;
     // The cold records are visited in grid order, so their addresses jump: fetched ahead.
     for (size_t k = 0; k < n; ++k) {
-        if (k + 4 < n) Prefetch(order[k + 4], 0);
-        if (k + 2 < n) Prefetch(order[k + 2], 1);
+        if (k + 2 < n) Prefetch(order[k + 2], 0);
+        if (k + 1 < n) Prefetch(order[k + 1], 1);
         PlanAgent(order[k], dt);
     }
     Integrate(dt);
     ResolveOverlaps();
     for (size_t k = 0; k < n; ++k) {
-        if (k + 4 < n) Prefetch(order[k + 4], 0);
-        if (k + 2 < n) Prefetch(order[k + 2], 1);
+        if (k + 2 < n) Prefetch(order[k + 2], 0);
+        if (k + 1 < n) Prefetch(order[k + 1], 1);
         MoveAgent(order[k]);
     }
 }
@@ -273,8 +283,11 @@ void NavCrowd::Prefetch(int id, int stage) const {
     if (stage == 0) {
         const char* at = reinterpret_cast<const char*>(&p);
         for (size_t off = 0; off < offsetof(Plan, boundary); off += 64) __builtin_prefetch(at + off);
-    } else if (const dtPolyRef* path = p.corridor.getPath()) {
-        __builtin_prefetch(path);
+    } else {
+        if (const dtPolyRef* path = p.corridor.getPath()) __builtin_prefetch(path);
+        // The walls the avoidance will read.
+        const char* walls = reinterpret_cast<const char*>(&p.boundary);
+        for (int off = 0; off < p.walls * 28 + 12; off += 64) __builtin_prefetch(walls + off);
     }
 }
 
@@ -284,39 +297,40 @@ void NavCrowd::BuildGrid() {
     for (int i = 0; i < slots_; ++i) {
         if (drive_[Slot(i)].state != kWalking) continue;
         const Body& b = body_[Slot(i)];
-        points_.push_back({b.pos[0], b.pos[2], i});
+        points_.push_back({b.pos[0], b.pos[2], b.pos[1], b.height, i});
         range = std::max(range, Range(b.radius));
     }
     // Cells as wide as the largest query range: a query reads at most three cells a side.
-    grid_.Build(points_.data(), static_cast<int>(points_.size()), range);
+    grid_.Build(points_.data(), static_cast<int>(points_.size()), range, getenv("EXP_ROW") ? 0.0f : tileSize_);
 }
 
 void NavCrowd::FindNeighbours(int id) {
     const Body& a = body_[Slot(id)];
-    const float range = Range(a.radius);
-    Neighbours& n = neis_[Slot(id)];
-    n.count = 0;
+    const float range = Range(a.radius), range2 = range * range;
+    const float ax = a.pos[0], ay = a.pos[1], az = a.pos[2], ah = a.height;
+    // Kept in locals while the grid is walked: the compiler need not reload them.
+    int count = 0;
+    int ids[kMaxNeighbours];
     float dist[kMaxNeighbours];
-    grid_.ForEachNear(a.pos[0], a.pos[2], range, [&](int j) {
-        if (j == id) return;
-        const Body& b = body_[Slot(j)];
-        if (std::fabs(a.pos[1] - b.pos[1]) >= (a.height + b.height) * 0.5f) return;
-        const float dx = a.pos[0] - b.pos[0], dz = a.pos[2] - b.pos[2];
+    grid_.ForEachNear(ax, az, range, [&](const NavCrowdGrid::Point& b) {
+        const float dx = ax - b.x, dz = az - b.z;
         const float d = dx * dx + dz * dz;
-        if (d > range * range) return;
+        if (d > range2 || b.id == id || std::fabs(ay - b.y) >= (ah + b.height) * 0.5f) return;
         // Nearest first; equal distances by slot, so the list does not depend on the visit order.
-        int k = n.count;
-        while (k > 0 && (d < dist[k - 1] || (d == dist[k - 1] && j < n.ids[k - 1]))) --k;
+        int k = count;
+        while (k > 0 && (d < dist[k - 1] || (d == dist[k - 1] && b.id < ids[k - 1]))) --k;
         if (k >= kMaxNeighbours) return;
-        const int last = std::min(n.count, kMaxNeighbours - 1);
-        for (int m = last; m > k; --m) {
+        for (int m = std::min(count, kMaxNeighbours - 1); m > k; --m) {
             dist[m] = dist[m - 1];
-            n.ids[m] = n.ids[m - 1];
+            ids[m] = ids[m - 1];
         }
         dist[k] = d;
-        n.ids[k] = j;
-        n.count = std::min(n.count + 1, kMaxNeighbours);
+        ids[k] = b.id;
+        count = std::min(count + 1, kMaxNeighbours);
     });
+    Neighbours& n = neis_[Slot(id)];
+    n.count = count;
+    std::copy(ids, ids + count, n.ids);
 }
 
 void NavCrowd::UpdatePathQueue() {
@@ -440,19 +454,21 @@ void NavCrowd::PlanAgent(int id, float dt) {
         p.UpdateWalls(b.pos, range, query_, &filter_);
     if (!clean && AllValid(p)) p.checked = revision_;
     if (p.target != Target::None) {
-        Corners& c = p.corners;
+        Corners& c = corners_;
         c.count = p.corridor.findCorners(c.verts, c.flags, c.polys, kMaxCorners, query_, &filter_);
+        p.endSeen = c.count > 0 && (c.flags[c.count - 1] & DT_STRAIGHTPATH_END);
+        if (p.endSeen) dtVcopy(p.endAt, &c.verts[(c.count - 1) * 3]);
         // Cut the corner after next when it is in sight.
         if (c.count > 0)
             p.corridor.optimizePathVisibility(&c.verts[std::min(1, c.count - 1) * 3], range, query_, &filter_);
-        Steer(id, p);
+        Steer(id, c);
         p.topologyTime += dt;
         if (p.topologyTime >= kTopologyDelay && p.topologyTime > topologyBest_) {
             topologyBest_ = p.topologyTime;
             topologyNext_ = id;
         }
     } else {
-        p.corners.count = 0;
+        p.endSeen = false;
     }
     Avoid(id, p);
 }
@@ -484,7 +500,7 @@ bool NavCrowd::CheckPath(int id, Plan& p, float dt, bool clean) {
             p.corridor.reset(0, agentPos);
             p.partial = false;
             p.ResetWalls();
-            p.corners.count = 0;
+            p.endSeen = false;
             drive_[Slot(id)].state = kInvalid;
             return false;
         }
@@ -565,10 +581,9 @@ void NavCrowd::QuickSearch(int id, Plan& p) {
     }
 }
 
-void NavCrowd::Steer(int id, const Plan& p) {
+void NavCrowd::Steer(int id, const Corners& c) {
     const Body& b = body_[Slot(id)];
     Drive& d = drive_[Slot(id)];
-    const Corners& c = p.corners;
     float dvel[3] = {0, 0, 0};
     if (c.count > 0) {
         // Towards the next corner, bent ahead towards the one after (turns are anticipated).

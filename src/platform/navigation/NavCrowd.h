@@ -4,10 +4,16 @@
 // walls, and overlap resolution, with the steering of NavCrowdConfig.
 //
 // Laid out for the cache: what every pass over the neighbours reads (position, velocity,
-// radius, desired velocity, neighbour list) sits in small arrays by slot; the corridor, the wall
-// boundary and the corners of each agent are touched in two passes per step only (plan, then
-// move), visited cell by cell of the neighbour grid so that nearby agents read the same mesh
-// tiles one after another. Steady steps do not allocate.
+// radius, desired velocity, neighbour list) sits in small arrays by slot; the corridor and the
+// wall boundary of each agent are touched in two passes per step only (plan: path checks,
+// walls, corners, shortcuts, steering and avoidance; then move along the mesh), visited block
+// by block of the neighbour grid so that nearby agents read the same mesh tiles one after
+// another. Steady steps do not allocate.
+//
+// Differences from dtCrowd: the avoidance reads each neighbour's desired velocity of the last
+// step (so the result does not depend on which agent plans first); an agent's six nearest
+// neighbours are picked from all agents in range (dtCrowd looks at 32 grid entries at most);
+// agents off the mesh are not obstacles; no off-mesh links and no velocity targets.
 #include <DetourLocalBoundary.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourObstacleAvoidance.h>
@@ -36,14 +42,6 @@ public:
         float height = 2.0f;
         float maxSpeed = 3.5f;
         float maxAcceleration = 8.0f;
-    };
-
-    // The next straight corners of an agent's corridor, as Detour's straight path gives them.
-    struct Corners {
-        float verts[kMaxCorners * 3] = {};
-        unsigned char flags[kMaxCorners] = {};
-        dtPolyRef polys[kMaxCorners] = {};
-        int count = 0;
     };
 
     NavCrowd();
@@ -87,7 +85,8 @@ public:
     Target targetState(int id) const { return Cold(id).target; }
     dtPolyRef targetRef(int id) const { return Cold(id).targetRef; }
     const dtPathCorridor& corridor(int id) const { return Cold(id).corridor; }
-    const Corners& corners(int id) const { return Cold(id).corners; }
+    // Whether the end of the path was among the next corners at the last step, and where.
+    bool EndInSight(int id, Vec3& end) const;
 
 private:
     static constexpr uint8_t kFree = 0, kInvalid = 1, kWalking = 2;
@@ -112,24 +111,33 @@ private:
         int count;
         int ids[kMaxNeighbours];
     };
-    // Per agent, touched by the plan and move passes only: what every step reads first, the
-    // wall boundary last (read only near walls or when it is refreshed).
-    struct Plan {
+    // The next straight corners of a corridor, as Detour's straight path gives them.
+    struct Corners {
+        float verts[kMaxCorners * 3];
+        unsigned char flags[kMaxCorners];
+        dtPolyRef polys[kMaxCorners];
+        int count;
+    };
+    // Per agent, touched by the plan and move passes only. The first two cache lines hold what
+    // every step reads (the first one all the move pass needs); the wall boundary comes last and
+    // is read only near walls or when refreshed.
+    struct alignas(64) Plan {
         dtPathCorridor corridor;
-        float targetPos[3] = {};
         dtPolyRef targetRef = 0;
-        dtPathQueueRef pathRequest = DT_PATHQ_INVALID;
+        uint32_t checked = 0;  // mesh revision at which every polygon the agent holds was valid
         float replanTime = 0;
         float topologyTime = 0;
-        uint32_t checked = 0;  // mesh revision at which every polygon the agent holds was valid
-        float wallsAt[3] = {};  // the boundary's centre
-        int walls = 0;          // and its segment count
+        int16_t walls = 0;  // boundary segment count
         Target target = Target::None;
         bool replan = false;
         bool partial = false;
         bool queued = false;  // in waiting_
-        Corners corners;
-        dtLocalBoundary boundary;
+        bool endSeen = false; // the path's end was among the corners of the last step
+        float targetPos[3] = {};
+        dtPathQueueRef pathRequest = DT_PATHQ_INVALID;
+        float wallsAt[3] = {};  // the boundary's centre
+        float endAt[3] = {};
+        alignas(64) dtLocalBoundary boundary;
 
         void ResetWalls();
         void UpdateWalls(const float* pos, float range, dtNavMeshQuery* query, const dtQueryFilter* filter);
@@ -150,7 +158,7 @@ private:
     bool AllValid(Plan& p);
     void Prefetch(int id, int stage) const;
     void QuickSearch(int id, Plan& p);
-    void Steer(int id, const Plan& p);
+    void Steer(int id, const Corners& c);
     void Avoid(int id, const Plan& p);
     void Integrate(float dt);
     void ResolveOverlaps();
@@ -158,6 +166,7 @@ private:
 
     const NavMesh* mesh_ = nullptr;
     uint32_t revision_ = 0;
+    float tileSize_ = 8;  // metres
     dtNavMeshQuery* query_ = nullptr;
     dtObstacleAvoidanceQuery* avoidance_ = nullptr;
     dtPathQueue pathQueue_;
@@ -174,6 +183,7 @@ private:
     std::vector<int> free_;
     std::vector<int> waiting_;  // agents waiting for the path queue, in the order they asked
     std::vector<NavCrowdGrid::Point> points_;
+    Corners corners_{};
     std::vector<dtPolyRef> pathResult_;
     NavCrowdGrid grid_;
     int slots_ = 0;

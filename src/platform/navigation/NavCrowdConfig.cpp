@@ -31,11 +31,11 @@ dtCrowdAgentParams CrowdAgentParams(float radius, float height, float maxSpeed, 
     ap.height = height;
     ap.maxAcceleration = maxAcceleration;
     ap.maxSpeed = maxSpeed;
-    // The avoidance samples velocities against each neighbour in range (six at most) and each
-    // nearby wall, so an agent in a dense crowd costs somewhat more than a lone one; the rest of
-    // its work does not depend on the crowd. A dtCrowd's total cost still grows faster than the
-    // agent count from memory traffic (large agent records read in many passes), which NavCrowd
-    // avoids. A shorter range would change how early agents make way for each other.
+    // The steering cost per agent grows with the crowd's density: the avoidance samples
+    // velocities against each neighbour in this range (six at most), and more neighbours are
+    // looked up and pushed apart. On the benchmark level four times the agents (four times the
+    // density) cost about five times as much; four times the agents at the same density cost
+    // four times as much. A shorter range would change how early agents make way for each other.
     ap.collisionQueryRange = radius * kCrowdRangeRadii;
     ap.pathOptimizationRange = radius * kCrowdRangeRadii;
     ap.separationWeight = kCrowdSeparationWeight;

@@ -1,7 +1,5 @@
 #include "platform/navigation/NavMeshAgent.h"
 
-#include <DetourNavMesh.h>
-
 #include <cmath>
 
 #include "platform/core/GameObject.h"
@@ -211,11 +209,10 @@ void NavMeshAgent::BeforeStep(float) {
     if (!crowd.IsWalking(index_)) return;
     bool hold = zeroVelocity_ || isStopped;
     if (!hold && stoppingDistance > 0 && hasDestination_) {
-        const NavCrowd::Corners& c = crowd.corners(index_);
-        if (c.count > 0 && (c.flags[c.count - 1] & DT_STRAIGHTPATH_END)) {
-            const float* e = &c.verts[(c.count - 1) * 3];
+        Vec3 end;
+        if (crowd.EndInSight(index_, end)) {
             const Vec3 at = crowd.position(index_);
-            const float dx = e[0] - at.x, dz = e[2] - at.z;
+            const float dx = end.x - at.x, dz = end.z - at.z;
             hold = dx * dx + dz * dz <= stoppingDistance * stoppingDistance;
         }
     }
