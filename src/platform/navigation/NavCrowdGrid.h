@@ -35,10 +35,14 @@ public:
         if (order_.empty()) return;
         const int c0 = std::clamp(Cell(x - r - minX_), 0, nx_ - 1), c1 = std::clamp(Cell(x + r - minX_), 0, nx_ - 1);
         const int r0 = std::clamp(Cell(z - r - minZ_), 0, nz_ - 1), r1 = std::clamp(Cell(z + r - minZ_), 0, nz_ - 1);
+        const int blockCells = 1 << shift_;
         for (int row = r0; row <= r1; ++row) {
-            for (int col = c0; col <= c1; ++col) {
-                const size_t c = static_cast<size_t>(Index(col, row));
-                for (int k = start_[c]; k < start_[c + 1]; ++k) f(sorted_[static_cast<size_t>(k)]);
+            // The cells of a row inside one block are numbered one after another: one run each.
+            for (int col = c0; col <= c1;) {
+                const int last = std::min(c1, (col | (blockCells - 1)));
+                const int end = start_[static_cast<size_t>(Index(last, row)) + 1];
+                for (int k = start_[static_cast<size_t>(Index(col, row))]; k < end; ++k) f(sorted_[static_cast<size_t>(k)]);
+                col = last + 1;
             }
         }
     }
