@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <cstdlib>
 
 #include "platform/navigation/NavCrowdConfig.h"
 
@@ -285,9 +284,10 @@ void NavCrowd::Prefetch(int id, int stage) const {
         for (size_t off = 0; off < offsetof(Plan, boundary); off += 64) __builtin_prefetch(at + off);
     } else {
         if (const dtPolyRef* path = p.corridor.getPath()) __builtin_prefetch(path);
-        // The walls the avoidance will read.
+        // The walls the avoidance will read: the boundary's centre, then 7 floats a segment.
         const char* walls = reinterpret_cast<const char*>(&p.boundary);
-        for (int off = 0; off < p.walls * 28 + 12; off += 64) __builtin_prefetch(walls + off);
+        const int bytes = 12 + p.walls * 7 * static_cast<int>(sizeof(float));
+        for (int off = 0; off < bytes; off += 64) __builtin_prefetch(walls + off);
     }
 }
 
@@ -301,7 +301,7 @@ void NavCrowd::BuildGrid() {
         range = std::max(range, Range(b.radius));
     }
     // Cells as wide as the largest query range: a query reads at most three cells a side.
-    grid_.Build(points_.data(), static_cast<int>(points_.size()), range, getenv("EXP_ROW") ? 0.0f : tileSize_);
+    grid_.Build(points_.data(), static_cast<int>(points_.size()), range, tileSize_);
 }
 
 void NavCrowd::FindNeighbours(int id) {
