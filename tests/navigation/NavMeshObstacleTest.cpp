@@ -77,3 +77,48 @@ TEST_F(Obstacles, AgentsCrossAnUnlockedDoorwayAndRouteRoundALockedOne) {
 
 }  // namespace
 }  // namespace rescate::test
+
+namespace rescate::test {
+namespace {
+
+// An 80 m hall with a row of pillars down its middle: many polygons along the way.
+NavGeometry LongHall() {
+    NavGeometry g;
+    g.AddQuad(-40, -4, 40, 4, 0);
+    for (int i = 0; i < 18; ++i) g.AddBox({-34.0f + 4.0f * static_cast<float>(i), 1, 0}, {0.25f, 1, 0.25f});
+    return g;
+}
+
+TEST(ObstaclesFarAhead, ADoorLockedFarAlongTheCorridorStopsTheAgentWhenItGetsThere) {
+    Log::ClearCapture();
+    World world;
+    NavigationSystem& nav = NavigationSystem::Of(world);
+    nav.SetCacheDir("");
+    ASSERT_TRUE(nav.Build(LongHall(), NavSettings{}, "Hall")) << nav.lastError();
+    GameObject* door = world.CreateObject("Door");
+    // Its cut rebuilds only the tiles around it, not those at either end of the walk.
+    door->transform().SetPosition({20, 1, 0});
+    auto* o = door->AddComponent<NavMeshObstacle>();
+    o->size = {0.4f, 2, 10};
+    o->carving = false;
+    GameObject* go = world.CreateObject("Agent");
+    go->transform().SetPosition({-37, 0, 2});
+    auto* a = go->AddComponent<NavMeshAgent>();
+    ASSERT_TRUE(a->SetDestination({37, 0, 2}));
+    ASSERT_EQ(a->pathStatus(), NavPathStatus::Complete);
+    world.RunFrames(10);
+    o->carving = true;  // locked while the agent is still far from it
+    world.RunFrames(1500);
+    EXPECT_LT(a->transform().position().x, 19.5f);
+    EXPECT_GT(a->transform().position().x, 13.0f);  // it walked up to the door
+    EXPECT_EQ(a->pathStatus(), NavPathStatus::Partial);
+    o->carving = false;  // unlocked: on to the end
+    world.Step(1.0f / 60);
+    ASSERT_TRUE(a->SetDestination({37, 0, 2.5f}));
+    EXPECT_EQ(a->pathStatus(), NavPathStatus::Complete);
+    world.RunFrames(300);
+    EXPECT_GT(a->transform().position().x, 35.0f);
+}
+
+}  // namespace
+}  // namespace rescate::test
