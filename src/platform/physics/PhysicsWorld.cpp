@@ -152,6 +152,11 @@ bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
     bool moving0 = (k0 & kMovingBit) || (k0 & 0xF) == kBodyObject;
     bool moving1 = (k1 & kMovingBit) || (k1 & 0xF) == kBodyObject;
     if (!moving0 && !moving1) return false;  // two static colliders never meet
+    // Without a dynamic body or a trigger on either side nothing would push or be told:
+    // kinematic enemies crowding each other and the walls are not tested at all.
+    if (o0->isStaticOrKinematicObject() && o1->isStaticOrKinematicObject() && o0->hasContactResponse() &&
+        o1->hasContactResponse())
+        return false;
     // Colliders of one body never meet each other.
     auto bodyOf = [&](const btCollisionObject* o, int k) {
         if ((k & 0xF) == kBodyObject) return o->getUserIndex();
