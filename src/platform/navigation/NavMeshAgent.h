@@ -73,7 +73,7 @@ private:
     NavPathStatus lastStatus_ = NavPathStatus::Invalid;
     Vec3 destination_{0};
     Vec3 lastWritten_{0};
-    float applied_[5] = {-1, -1, -1, -1, -1};
+    float applied_[4] = {-1, -1, -1, -1};  // speed, acceleration, radius, height last given to the crowd
     mutable uint32_t remainingStamp_ = 0;
     mutable float remaining_ = 0;
 };

@@ -134,7 +134,6 @@ bool NavigationSystem::Place(NavMeshAgent& a) {
     a.applied_[1] = a.acceleration;
     a.applied_[2] = a.radius;
     a.applied_[3] = a.height;
-    a.applied_[4] = 0;
     a.lastWritten_ = crowd_->IsWalking(idx) ? crowd_->position(idx) : p;
     return true;
 }

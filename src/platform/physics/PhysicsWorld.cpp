@@ -102,8 +102,9 @@ void PhysicsWorld::Impl::LoadLayers() {
     }
     if (doc.contains("swarmLayers")) {
         // Layers of many small movers (projectiles): rays that skip them search without them.
-        unsigned swarm = 0;
         const auto& names = doc["swarmLayers"];
+        unsigned swarm = 0;
+        if (!names.is_array()) Log::Error("layers.json: 'swarmLayers' must be an array of layer names");
         for (size_t i = 0; names.is_array() && i < names.size(); ++i) {
             int l = names[i].is_string() ? db.LayerFromName(names[i].get<std::string>()) : -1;
             if (l < 0)
@@ -111,7 +112,6 @@ void PhysicsWorld::Impl::LoadLayers() {
             else
                 swarm |= 1u << l;
         }
-        if (!names.is_array()) Log::Error("layers.json: 'swarmLayers' must be an array of layer names");
         broadphase.SetSwarmLayers(swarm);
     }
     if (!doc.contains("ignoreCollisions")) return;

@@ -36,9 +36,11 @@ void SwarmBroadphase::SetLeaf(btBroadphaseProxy* proxy, btDbvtNode* leaf) {
 btBroadphaseProxy* SwarmBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                                 void* userPtr, int group, int mask, btDispatcher* dispatcher) {
     btBroadphaseProxy* proxy = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
-    // Only what lies wholly on swarm layers stays out (a body's group holds all its colliders).
+    // Without swarm layers no ray searches the second tree, so nothing is kept there; with them
+    // only what lies wholly on swarm layers stays out (a body's group holds all its colliders).
     const unsigned g = static_cast<unsigned>(group);
-    SetLeaf(proxy, swarm_ && (g & ~swarm_) == 0 ? nullptr : apart_.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy));
+    const bool apart = swarm_ && (g & ~swarm_) != 0;
+    SetLeaf(proxy, apart ? apart_.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy) : nullptr);
     return proxy;
 }
 
