@@ -18,7 +18,7 @@ namespace {
 void BM_DevicesFrame(benchmark::State& state) {
     Log::SetEcho(false);
     World world;
-    Input& in = world.input();
+    Input& in = Input::Of(world);
     in.LoadMapFile(std::string(RESCATE_SOURCE_DIR) + "/assets/input.json");
     SdlInputBackend backend(in);
     std::vector<SDL_Joystick*> pads;

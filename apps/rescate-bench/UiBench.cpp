@@ -24,7 +24,7 @@ Json Element(const std::string& name, Json rect, Json extra) {
 void BM_UiHudFrame(benchmark::State& state) {
     Log::SetEcho(false);
     World world;
-    world.input().devices().screenSize = {1920, 1080};
+    Input::Of(world).devices().screenSize = {1920, 1080};
     Json children = Json::array();
     for (int i = 0; i < 8; ++i) {
         children.push_back(Element("Bar" + std::to_string(i),
@@ -47,7 +47,7 @@ void BM_UiHudFrame(benchmark::State& state) {
     world.CommitMany(loader.roots());
     auto* ammo = world.Find("Hud/Ammo")->GetComponent<ui::Text>();
 
-    auto& touches = world.input().devices().touches;
+    auto& touches = Input::Of(world).devices().touches;
     touches = {{1, {300, 300}, 0}, {2, {1450, 340}, 0}};
     world.Step(1.0f / 60);
     touches = {{1, {340, 320}, 1}, {2, {1480, 300}, 1}};

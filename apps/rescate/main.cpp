@@ -88,7 +88,7 @@ int RunWindowed(World& world, const AppOptions& o, const UserSettings& settings)
     }
     world.SetRunMode(false, o.bot);
     // Declared after the display, so it goes first.
-    SdlInputBackend devices(world.input(), display->window());
+    SdlInputBackend devices(Input::Of(world), display->window());
     display->AddEventHook([&](const SDL_Event& e) { devices.HandleEvent(e); });
     AudioSystem& audio = AudioSystem::Of(world);
     audio.SetMasterVolume(settings.masterVolume);
@@ -164,12 +164,12 @@ int main(int argc, char** argv) {
     if (windowed) settings.Load(UserSettings::DefaultPath());
     if (world.assets().Exists("input.json")) {
         if (windowed)
-            settings.LoadInputMap(world.input(), world.assets().Resolve("input.json"));
+            settings.LoadInputMap(Input::Of(world), world.assets().Resolve("input.json"));
         else
-            world.input().LoadMapFile(world.assets().Resolve("input.json"));
+            Input::Of(world).LoadMapFile(world.assets().Resolve("input.json"));
     }
 #else
-    if (world.assets().Exists("input.json")) world.input().LoadMapFile(world.assets().Resolve("input.json"));
+    if (world.assets().Exists("input.json")) Input::Of(world).LoadMapFile(world.assets().Resolve("input.json"));
 #endif
     ScriptedInput script;
     if (!o.input.empty()) {
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "rescate: %s\n", error.c_str());
             return 2;
         }
-        world.input().SetScript(&script);
+        Input::Of(world).SetScript(&script);
     }
 
     SceneManager& scenes = world.scenes();

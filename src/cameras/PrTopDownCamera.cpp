@@ -45,7 +45,7 @@ void PrTopDownCamera::Start() {
 }
 
 void PrTopDownCamera::Update() {
-    if (world().input().GetKeyDown(Key::B)) EnableBlood();
+    if (Input::Of(world()).GetKeyDown(Key::B)) EnableBlood();
 }
 
 void PrTopDownCamera::LateUpdate() {

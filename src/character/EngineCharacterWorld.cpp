@@ -123,7 +123,7 @@ bool EngineCharacterWorld::PointerRay(Vec3& origin, Vec3& direction) const {
     World& w = owner_.world();
     Camera* cam = Camera::Main(w);
     if (!cam) return false;
-    const Input& in = w.input();
+    const Input& in = Input::Of(w);
     // On a phone the finger is the pointer.
     const Vec2 p = in.touches().empty() ? in.mousePosition() : in.touches().front().position;
     const Ray r = cam->ScreenPointToRay(Vec3(p, 0));

@@ -73,7 +73,7 @@ void PrBotPilot::PickWanderPoint() {
 }
 
 void PrBotPilot::Drive(const Vec3& move, const Vec3& aim, bool fire) {
-    Input& in = world().input();
+    Input& in = Input::Of(world());
     Vec2 m = PrDesktopControls::StickFor(controller_.get(), move);
     in.SetVirtualAxis(horizontal_, m.x);
     in.SetVirtualAxis(vertical_, m.y);

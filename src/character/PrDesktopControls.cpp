@@ -48,7 +48,7 @@ void PrDesktopControls::Update() {
     ui::Joystick* stick = stick_.get();
     PrTopDownCharController* c = controller_.get();
     if (!c || world().bot()) return;
-    Input& in = world().input();
+    Input& in = Input::Of(world());
     if (in.GetButtonDown(sprint_)) gameObject().SendMessage(Name("EmpezarSprint"));
     if (in.GetButtonUp(sprint_)) gameObject().SendMessage(Name("PararSprint"));
     if (in.GetButtonDown(throw_)) gameObject().SendMessage(Name("lanzaGranadas"));

@@ -3,8 +3,8 @@
 #include "cameras/PrTopDownCamera.h"
 #include "character/CharacterInventoryLink.h"
 #include "character/EngineCharacterWorld.h"
-#include "game/PrEnvironmentZone.h"
-#include "game/PrUtils.h"
+#include "cameras/PrEnvironmentZone.h"
+#include "records/PrUtils.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
@@ -199,7 +199,7 @@ void PrTopDownCharController::ActivateJoystick(bool IsOn) {
 void PrTopDownCharController::FixedUpdate() {
     if (!env_) return;
     World& w = world();
-    Input& in = w.input();
+    Input& in = Input::Of(w);
     CharacterInventoryLink* inv = Inventory();
     const float now = w.time().time;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "character/CharacterWorld.h"
-#include "game/PrPlayerSettings.h"
+#include "records/PrPlayerSettings.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"

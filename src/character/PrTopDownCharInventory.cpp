@@ -6,8 +6,8 @@
 #include "character/PrCharacterIK.h"
 #include "character/PrCharacterRagdoll.h"
 #include "character/PrTopDownCharController.h"
-#include "game/PrPlayerSettings.h"
-#include "game/PrWeaponList.h"
+#include "records/PrPlayerSettings.h"
+#include "records/PrWeaponList.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
@@ -619,7 +619,7 @@ void PrTopDownCharInventory::Update() {
     UpdateTemperature(dt);
 
     PrTopDownCharController* c = charController.get();
-    Input& in = world().input();
+    Input& in = Input::Of(world());
     auto name = [&](size_t i) { return inputNames_[i]; };
     bool rolling = c && c->Rolling;
     bool sprinting = c && c->Sprinting;

@@ -256,7 +256,7 @@ void PrEnemyAI::SetRendererFloat(Name property, float value) {
 // --- debug text ---------------------------------------------------------------------------------
 
 void PrEnemyAI::UpdateInput() {
-    if (world().input().GetKeyUp(Key::F1)) SwitchDebug();
+    if (Input::Of(world()).GetKeyUp(Key::F1)) SwitchDebug();
 }
 
 void PrEnemyAI::SwitchDebug() {

@@ -334,7 +334,7 @@ bool PrGameSetup::IsDead(int i) const {
 // --- each frame -------------------------------------------------------------------------------
 
 void PrGameSetup::Update() {
-    Input& in = world().input();
+    Input& in = Input::Of(world());
     // 1. Desktop debug keys.
     if (in.GetKeyDown(Key::F5)) NewMultiplayerMatch(1);
     if (in.GetKeyDown(Key::F6)) NewMultiplayerMatch(2);

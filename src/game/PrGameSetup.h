@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "game/GameModes.h"
-#include "game/PrLevelSettings.h"
-#include "game/PrPlayerSettings.h"
-#include "game/PrSurvivalWavesSetup.h"
-#include "game/PrWeaponList.h"
+#include "records/GameModes.h"
+#include "records/PrLevelSettings.h"
+#include "records/PrPlayerSettings.h"
+#include "records/PrSurvivalWavesSetup.h"
+#include "records/PrWeaponList.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"

@@ -75,7 +75,7 @@ TEST_F(TopDownCamera, BloodKeyToggles) {
     script.Add({0, {}, {}, {{Key::B, true}}, {}});
     script.Add({1, {}, {}, {{Key::B, false}}, {}});
     script.Add({2, {}, {}, {{Key::B, true}}, {}});
-    world.input().SetScript(&script);
+    Input::Of(world).SetScript(&script);
     const int blood = 1 << world.assets().LayerFromName("Blood");
     world.RunFrames(1);
     EXPECT_FALSE(cam->showBlood);

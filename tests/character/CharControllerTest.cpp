@@ -3,7 +3,7 @@
 #include "cameras/PrTopDownCamera.h"
 #include "character/FakeCharacterWorld.h"
 #include "character/PrTopDownCharController.h"
-#include "game/PrEnvironmentZone.h"
+#include "cameras/PrEnvironmentZone.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -30,12 +30,12 @@ public:
         fake = owned.get();
         ctrl->UseCharacterWorld(std::move(owned));
         ctrl->useRootMotion = false;
-        world->input().SetScript(&script);
+        Input::Of(*world).SetScript(&script);
     }
     // Values from the next frame on, held until changed.
     void Hold(std::vector<std::pair<Name, float>> axes, std::vector<std::pair<Name, bool>> buttons = {}) {
         script.Add({world->time().frameCount, std::move(axes), std::move(buttons), {}, {}});
-        world->input().SetScript(&script);
+        Input::Of(*world).SetScript(&script);
     }
     void Frames(int n) { world->RunFrames(n); }
     void Steps(int n) { world->RunFrames(n, 0.02f); }  // one fixed step per frame
@@ -321,7 +321,7 @@ TEST_F(CharController, JoystickKeyTogglesOncePerPressWhateverTheSteps) {
     ctrl->JoystickEnabled = false;
     script.Add({world->time().frameCount, {}, {}, {{Key::K, true}}, {}});
     script.Add({world->time().frameCount + 1, {}, {}, {{Key::K, false}}, {}});
-    world->input().SetScript(&script);
+    Input::Of(*world).SetScript(&script);
     world->RunFrames(1, 0.05f);  // two physics steps in this frame
     EXPECT_TRUE(ctrl->JoystickEnabled);
     world->RunFrames(1, 0.05f);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "character/PrTopDownCharInventory.h"
-#include "game/PrWeaponList.h"
+#include "records/PrWeaponList.h"
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"

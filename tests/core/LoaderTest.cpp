@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/PrLevelSettings.h"
+#include "records/PrLevelSettings.h"
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"

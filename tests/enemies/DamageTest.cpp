@@ -213,7 +213,7 @@ TEST_F(EnemyWorld, F1ShowsTheDebugTextWithStateAlarmAndColour) {
     ScriptedInput script;
     script.Add({2, {}, {}, {{Key::F1, true}}, {}});
     script.Add({3, {}, {}, {{Key::F1, false}}, {}});
-    world.input().SetScript(&script);
+    Input::Of(world).SetScript(&script);
     Frames(1);
     EXPECT_FALSE(text->enabled());  // hidden at creation
     Frames(3);                      // F1 released

@@ -104,7 +104,7 @@ protected:
         files.Write("scenes/Arena.json", doc.dump());
         files.Write("scenes/Training.json", doc.dump());
         ASSERT_TRUE(world.scenes().LoadSceneNow(scene)) << world.scenes().lastError();
-        world.input().SetScript(&script);
+        Input::Of(world).SetScript(&script);
         Step();
         setup = world.Find("Game")->GetComponent<PrGameSetup>();
         ASSERT_NE(setup, nullptr);
@@ -116,7 +116,7 @@ protected:
         int f = world.time().frameCount;
         script.Add({f, {}, {{Name(button), true}}, {}, {}});
         script.Add({f + 1, {}, {{Name(button), false}}, {}, {}});
-        world.input().SetScript(&script);  // makes the new button names known
+        Input::Of(world).SetScript(&script);  // makes the new button names known
         Step(2);
     }
     TestInventory* Inv(int i) const { return dynamic_cast<TestInventory*>(setup->InventoryOf(i)); }

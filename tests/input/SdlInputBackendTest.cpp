@@ -56,8 +56,8 @@ protected:
     void SetUp() override {
         Log::ClearCapture();
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS), 0) << SDL_GetError();
-        ASSERT_TRUE(world.input().LoadMapFile(kMap));
-        backend = std::make_unique<SdlInputBackend>(world.input());
+        ASSERT_TRUE(Input::Of(world).LoadMapFile(kMap));
+        backend = std::make_unique<SdlInputBackend>(Input::Of(world));
         backend->SetScreenSize(800, 600);
     }
     void TearDown() override {
@@ -83,7 +83,7 @@ protected:
         pads.push_back(std::make_unique<VirtualPad>());
         return *pads.back();
     }
-    Input& in() { return world.input(); }
+    Input& in() { return Input::Of(world); }
 
     World world;
     std::unique_ptr<SdlInputBackend> backend;

@@ -140,7 +140,7 @@ TEST_F(Settings, BindingsOverrideInputMapEntriesByName) {
     s.bindings["Taunt"] = {{"positive", "t"}};          // a name the map lacks
     s.bindings["Use"] = {{"positive", "warp drive"}};   // skipped
     World world;
-    Input& in = world.input();
+    Input& in = Input::Of(world);
     ASSERT_TRUE(s.LoadInputMap(in, std::string(RESCATE_SOURCE_DIR) + "/assets/input.json"));
     EXPECT_EQ(Log::CountContaining("is not a key"), 1u);
 

@@ -16,7 +16,7 @@ void ExpectNear(const Vec3& a, const Vec3& b, float tol = 1e-3f) {
 
 struct CameraMath : ::testing::Test {
     CameraMath() {
-        world.input().devices().screenSize = {800, 400};
+        Input::Of(world).devices().screenSize = {800, 400};
         GameObject* go = world.CreateObject("Cam");
         go->transform().SetPosition({1, 10, -4});
         go->transform().SetEulerAngles({60, 30, 0});  // looking down and to the right, like the follow camera

@@ -68,7 +68,7 @@ TEST(ArenaPlay, ShotsWakeThePatrolsWhoComeLookingAndFight) {
         {"frame": 200, "buttons": {"Fire": false}}]})"),
                             "fight.json", error))
         << error;
-    world.input().SetScript(&script);
+    Input::Of(world).SetScript(&script);
     const char* patrols[] = {"EnemyRifleman", "EnemyBrute", "EnemyPod"};
     using S = PrEnemyAI::AIState;
     bool checked = false, fought = false;

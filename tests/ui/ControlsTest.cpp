@@ -47,13 +47,13 @@ TEST_F(Controls, TouchButtonSendsItsOperationsOnPressAndReleaseAndHoldsItsButton
     EXPECT_EQ(counter->value, 1);
     EXPECT_EQ(probe->noArgCalls, 0);
     Touch(1, at, 2);
-    EXPECT_TRUE(world.input().GetButton(Name("Use")));
+    EXPECT_TRUE(Input::Of(world).GetButton(Name("Use")));
     EXPECT_EQ(counter->value, 1);  // held, not repeated
     // Released off the button still ends the hold.
     Touch(1, {600, 600}, 3);
     EXPECT_EQ(probe->noArgCalls, 1);
     Frame();
-    EXPECT_FALSE(world.input().GetButton(Name("Use")));
+    EXPECT_FALSE(Input::Of(world).GetButton(Name("Use")));
 
     Get<ui::TouchButton>("C/Use")->interactable = false;
     Touch(2, at, 0);
@@ -69,7 +69,7 @@ TEST_F(Controls, TouchButtonHiddenWhilePressedEndsTheHold) {
     Touch(1, {1180, 100}, 3);
     EXPECT_EQ(probe->noArgCalls, 1);  // once only
     Frame();
-    EXPECT_FALSE(world.input().GetButton(Name("Use")));
+    EXPECT_FALSE(Input::Of(world).GetButton(Name("Use")));
 }
 
 TEST_F(Controls, TouchButtonWhoseTargetIsGoneDoesNothing) {

@@ -75,13 +75,13 @@ TEST_F(Sticks, FloatingStickStartsWhereTheTouchBeginsAndWritesVirtualAxes) {
 
     Touch(2, {300, 250}, 1);
     EXPECT_NEAR(move->Vertical(), 0.5f, 1e-3f);
-    EXPECT_NEAR(world.input().GetAxis(Name("Vertical")), 0.5f, 1e-3f);
+    EXPECT_NEAR(Input::Of(world).GetAxis(Name("Vertical")), 0.5f, 1e-3f);
     // The knob shows the deflection: half the ring's radius up from its centre.
     EXPECT_NEAR(ScreenRect("C/Move/Ring/Knob").center().y, 250, 0.01f);
 
     Touch(2, {300, 250}, 3);
     EXPECT_EQ(move->Direction(), Vec2(0, 0));
-    EXPECT_EQ(world.input().GetAxis(Name("Vertical")), 0.0f);
+    EXPECT_EQ(Input::Of(world).GetAxis(Name("Vertical")), 0.0f);
     EXPECT_FALSE(ring->activeSelf());
 
     // A touch outside its area (the right half) does not move it.
@@ -91,14 +91,14 @@ TEST_F(Sticks, FloatingStickStartsWhereTheTouchBeginsAndWritesVirtualAxes) {
 }
 
 TEST_F(Sticks, TwoThumbsDriveTheTwoSticksAtOnce) {
-    auto& t = world.input().devices().touches;
+    auto& t = Input::Of(world).devices().touches;
     Vec2 fireCentre{1130, 150};
     t = {{1, {300, 300}, 0}, {2, fireCentre + Vec2(60, 0), 0}};
     Frame();
     t = {{1, {240, 300}, 1}, {2, fireCentre + Vec2(60, 0), 2}};
     Frame();
     // Virtual buttons, like keys, are read by the input model at the start of a frame.
-    EXPECT_TRUE(world.input().GetButton(Name("FireHeld")));
+    EXPECT_TRUE(Input::Of(world).GetButton(Name("FireHeld")));
     EXPECT_NEAR(move->Horizontal(), -0.6f, 1e-3f);
     EXPECT_NEAR(fire->Horizontal(), 0.6f, 1e-3f);
     // The movement thumb lifts; the fire stick keeps its value.
@@ -110,21 +110,21 @@ TEST_F(Sticks, TwoThumbsDriveTheTwoSticksAtOnce) {
     Frame();
     EXPECT_EQ(fire->Direction(), Vec2(0, 0));
     Frame();
-    EXPECT_FALSE(world.input().GetButton(Name("FireHeld")));
+    EXPECT_FALSE(Input::Of(world).GetButton(Name("FireHeld")));
 }
 
 TEST_F(Sticks, HidingAHeldStickReleasesIt) {
     Touch(1, {1180, 150}, 0);
-    EXPECT_NEAR(world.input().GetAxis(Name("Horizontal")), 0, 1e-6f);
+    EXPECT_NEAR(Input::Of(world).GetAxis(Name("Horizontal")), 0, 1e-6f);
     Touch(2, {300, 300}, 0);
     Touch(2, {350, 300}, 1);
-    EXPECT_NEAR(world.input().GetAxis(Name("Horizontal")), 0.5f, 1e-3f);
+    EXPECT_NEAR(Input::Of(world).GetAxis(Name("Horizontal")), 0.5f, 1e-3f);
     world.Find("C/Move")->SetActive(false);
-    EXPECT_EQ(world.input().GetAxis(Name("Horizontal")), 0.0f);
+    EXPECT_EQ(Input::Of(world).GetAxis(Name("Horizontal")), 0.0f);
     // Dragging on after it is hidden changes nothing.
     Touch(2, {400, 300}, 1);
     EXPECT_EQ(move->Direction(), Vec2(0, 0));
-    EXPECT_EQ(world.input().GetAxis(Name("Horizontal")), 0.0f);
+    EXPECT_EQ(Input::Of(world).GetAxis(Name("Horizontal")), 0.0f);
 }
 
 TEST_F(Sticks, DeadZoneAndSingleAxisOptions) {

@@ -38,9 +38,9 @@ TEST_F(UiTest, AWarmFrameAllocatesNothing) {
     auto* ammo = Get<ui::Text>("C/Ammo");
     auto* bar = Get<ui::Image>("C/Bar");
     auto* stick = Get<ui::FixedJoystick>("C/Fire");
-    world.input().devices().touches = {{1, {1040, 360}, 0}};
+    Input::Of(world).devices().touches = {{1, {1040, 360}, 0}};
     Frame();
-    world.input().devices().touches = {{1, {1090, 380}, 1}};
+    Input::Of(world).devices().touches = {{1, {1090, 380}, 1}};
     const char* counts[] = {"29 / 90", "28 / 90"};
     for (const char* c : counts) {  // warm: every glyph and layout seen once
         ammo->text = c;

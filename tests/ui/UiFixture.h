@@ -21,7 +21,7 @@ protected:
         Screen(1280, 720);
     }
 
-    void Screen(float w, float h) { world.input().devices().screenSize = {w, h}; }
+    void Screen(float w, float h) { Input::Of(world).devices().screenSize = {w, h}; }
 
     // Builds the objects of `objects` (a JSON array written like a scene's "objects").
     GameObject* Load(const std::string& objects) {
@@ -36,7 +36,7 @@ protected:
     void Frame() { world.Step(1.0f / 60); }
 
     void Mouse(Vec2 pos, bool held) {
-        auto& d = world.input().devices();
+        auto& d = Input::Of(world).devices();
         d.mousePosition = pos;
         d.keys[static_cast<size_t>(Key::Mouse0)] = held;
         Frame();
@@ -47,7 +47,7 @@ protected:
     }
     // Phases: 0 began, 1 moved, 3 ended.
     void Touch(int id, Vec2 pos, int phase) {
-        auto& t = world.input().devices().touches;
+        auto& t = Input::Of(world).devices().touches;
         t.clear();
         t.push_back({id, pos, phase});
         Frame();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/PrWeaponList.h"
+#include "records/PrWeaponList.h"
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"

@@ -4,6 +4,7 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/animation/ClipPlayer.h"
+#include "platform/core/World.h"
 
 namespace rescate {
 

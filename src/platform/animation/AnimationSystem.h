@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/core/Handle.h"
-#include "platform/core/World.h"
+#include "platform/core/WorldSystem.h"
 
 namespace rescate {
 

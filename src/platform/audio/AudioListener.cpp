@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Reflect.h"
+#include "platform/core/World.h"
 
 namespace rescate {
 

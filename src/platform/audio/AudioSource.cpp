@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Transform.h"
+#include "platform/core/World.h"
 
 namespace rescate {
 

@@ -11,7 +11,7 @@
 
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
-#include "platform/core/World.h"
+#include "platform/core/WorldSystem.h"
 
 struct Mix_Chunk;
 

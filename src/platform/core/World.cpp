@@ -7,7 +7,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneManager.h"
-#include "platform/input/Input.h"
 
 namespace rescate {
 
@@ -37,7 +36,6 @@ World::World(WorldOptions options) : random_(options.seed) {
     std::string root = options.assetRoot.empty() ? std::string(RESCATE_SOURCE_DIR) + "/assets" : options.assetRoot;
     assets_ = std::make_unique<AssetDatabase>(*this, root);
     scenes_ = std::make_unique<SceneManager>(*this);
-    input_ = std::make_unique<Input>();
     for (auto& l : lists_) l.reserve(1024);
     objects_.reserve(1024);
     startQueue_.reserve(256);
@@ -735,7 +733,7 @@ void World::Step(float frameSeconds) {
     time_.deltaTime = scaled;
     time_.time += scaled;
 
-    input_->BeginFrame(time_.frameCount, time_.unscaledDeltaTime);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameBegin(time_.frameCount, time_.unscaledDeltaTime);
 
     RunStarts();
     // Fixed steps catch game time up, with a cap so a slow frame cannot spiral.

@@ -15,25 +15,13 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "platform/core/WorldSystem.h"
 
 namespace rescate {
 
 class AssetDatabase;
 class SceneManager;
-class Input;
 class Store;
-
-// A service stepped at fixed points of the frame.
-class WorldSystem {
-public:
-    virtual ~WorldSystem() = default;
-    virtual void OnFixedStep(float dt) {}   // after every behaviour's FixedUpdate
-    virtual void OnAnimate(float dt) {}     // after Update and coroutines
-    virtual void OnLateFrame(float dt) {}   // after LateUpdate and end-of-frame destroys
-    virtual void OnRender() {}
-    virtual void OnSceneUnloading() {}
-    virtual void OnSceneLoaded() {}
-};
 
 struct WorldOptions {
     std::string assetRoot;  // folder holding build.json, templates, scenes; empty: the source tree's
@@ -102,7 +90,6 @@ public:
     T* system() const;
     AssetDatabase& assets() { return *assets_; }
     SceneManager& scenes() { return *scenes_; }
-    Input& input() { return *input_; }
     Store* store() const { return store_; }
     void SetStore(Store* s) { store_ = s; }
 
@@ -170,7 +157,6 @@ private:
     std::vector<std::pair<std::type_index, WorldSystem*>> systemIndex_;
     std::unique_ptr<AssetDatabase> assets_;
     std::unique_ptr<SceneManager> scenes_;
-    std::unique_ptr<Input> input_;
     Store* store_ = nullptr;
     bool quitRequested_ = false;
     bool headless_ = true;

@@ -1,5 +1,7 @@
 #include "platform/input/Input.h"
 
+#include "platform/core/World.h"
+
 #include <cmath>
 #include <fstream>
 
@@ -39,6 +41,11 @@ bool Input::ParseBinding(const std::string& text, InputBinding& out) {
     out.type = InputBinding::Type::Key;
     out.key = k;
     return true;
+}
+
+Input& Input::Of(World& world) {
+    if (Input* in = world.system<Input>()) return *in;
+    return world.AddSystem<Input>();
 }
 
 Input::Input() = default;

@@ -12,6 +12,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Names.h"
+#include "platform/core/WorldSystem.h"
 #include "platform/input/Key.h"
 
 namespace rescate {
@@ -65,10 +66,13 @@ struct AxisDef {
     float raw = 0;
 };
 
-class Input {
+class Input : public WorldSystem {
 public:
+    // The world's input, made on first use.
+    static Input& Of(World& world);
     Input();
-    ~Input();
+    ~Input() override;
+    void OnFrameBegin(int frame, float unscaledDt) override { BeginFrame(frame, unscaledDt); }
 
     // Reads an input map; false with one error line on bad data (the old map stays).
     bool LoadMap(const nlohmann::json& doc, const std::string& file);

@@ -46,8 +46,8 @@ std::string_view KeyName(Key k) {
         std::array<std::string, static_cast<size_t>(Key::Count)> a{};
         for (int i = 0; i < 26; ++i) a[static_cast<size_t>(Key::A) + i] = std::string(1, static_cast<char>('a' + i));
         for (int i = 0; i < 10; ++i) a[static_cast<size_t>(Key::Alpha0) + i] = std::string(1, static_cast<char>('0' + i));
-        for (int i = 0; i < 12; ++i) a[static_cast<size_t>(Key::F1) + i] = "f" + std::to_string(i + 1);
-        for (int i = 0; i < 10; ++i) a[static_cast<size_t>(Key::Keypad0) + i] = "[" + std::to_string(i) + "]";
+        for (int i = 0; i < 12; ++i) a[static_cast<size_t>(Key::F1) + i] = std::string("f").append(std::to_string(i + 1));
+        for (int i = 0; i < 10; ++i) a[static_cast<size_t>(Key::Keypad0) + i] = std::string("[").append(std::to_string(i)).append("]");
         for (const Entry& e : kNames)
             if (a[static_cast<size_t>(e.key)].empty()) a[static_cast<size_t>(e.key)] = e.name;
         return a;

@@ -14,6 +14,7 @@
 #include "platform/navigation/NavMeshCache.h"
 #include "platform/navigation/NavMeshObstacle.h"
 #include "platform/navigation/NavSceneGeometry.h"
+#include "platform/core/World.h"
 
 namespace rescate {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/World.h"
+#include "platform/core/WorldSystem.h"
 #include "platform/navigation/NavGeometry.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavPath.h"

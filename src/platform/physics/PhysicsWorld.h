@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/core/World.h"
+#include "platform/core/WorldSystem.h"
 #include "platform/physics/RaycastHit.h"
 
 class btCollisionWorld;

@@ -87,7 +87,7 @@ Display::~Display() {
 void Display::Resized(int w, int h) {
     width_ = std::max(1, w);
     height_ = std::max(1, h);
-    world_.input().devices().screenSize = {static_cast<float>(width_), static_cast<float>(height_)};
+    Input::Of(world_).devices().screenSize = {static_cast<float>(width_), static_cast<float>(height_)};
 }
 
 bool Display::EnsureTarget() {

@@ -9,6 +9,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Renderer.h"
+#include "platform/core/World.h"
 
 namespace rescate {
 
@@ -29,6 +30,8 @@ RenderSystem::RenderSystem(World& world) : world_(world) {
     lights_.reserve(64);
     renderers_.reserve(1024);
 }
+
+RenderSystem* RenderSystem::Find(World& world) { return world.system<RenderSystem>(); }
 
 RenderSystem& RenderSystem::Of(World& world) {
     if (auto* s = world.system<RenderSystem>()) return *s;
@@ -51,7 +54,7 @@ Camera* RenderSystem::mainCamera() const {
 }
 
 Vec2 RenderSystem::screenSize() const {
-    Vec2 s = world_.input().devices().screenSize;
+    Vec2 s = Input::Of(world_).devices().screenSize;
     return {std::max(s.x, 1.0f), std::max(s.y, 1.0f)};
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/core/World.h"
+#include "platform/core/WorldSystem.h"
 
 namespace rescate {
 
@@ -18,7 +18,7 @@ public:
     explicit RenderSystem(World& world);
     static RenderSystem& Of(World& world);
     // The system if it exists, without creating it (teardown paths).
-    static RenderSystem* Find(World& world) { return world.system<RenderSystem>(); }
+    static RenderSystem* Find(World& world);
 
     void Add(Camera& c);
     void Remove(Camera& c);

@@ -10,6 +10,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/Sprites.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/World.h"
 #define RESCATE_HAVE_UI 1
 #endif
 

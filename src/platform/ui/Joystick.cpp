@@ -29,7 +29,7 @@ void Joystick::SetInput(Vec2 v) {
 }
 
 void Joystick::Publish() {
-    Input& in = world().input();
+    Input& in = Input::Of(world());
     if (!horizontalAxis.empty()) in.SetVirtualAxis(horizontalAxis, input_.x);
     if (!verticalAxis.empty()) in.SetVirtualAxis(verticalAxis, input_.y);
     if (!heldButton.empty()) in.SetVirtualButton(heldButton, held_);

@@ -26,7 +26,7 @@ void TouchButton::Send(Name msg) {
 bool TouchButton::OnPointerDown(const UiPointer&) {
     if (!IsInteractable()) return false;
     pressed_ = true;
-    if (!heldButton.empty()) world().input().SetVirtualButton(heldButton, true);
+    if (!heldButton.empty()) Input::Of(world()).SetVirtualButton(heldButton, true);
     Ref<TouchButton> self(this);
     Send(pressMessage);
     return self.alive();
@@ -35,14 +35,14 @@ bool TouchButton::OnPointerDown(const UiPointer&) {
 void TouchButton::OnPointerUp(const UiPointer&, bool, bool) {
     if (!pressed_) return;
     pressed_ = false;
-    if (!heldButton.empty()) world().input().SetVirtualButton(heldButton, false);
+    if (!heldButton.empty()) Input::Of(world()).SetVirtualButton(heldButton, false);
     Send(releaseMessage);
 }
 
 void TouchButton::OnDisable() {
     if (pressed_) {
         pressed_ = false;
-        if (!heldButton.empty()) world().input().SetVirtualButton(heldButton, false);
+        if (!heldButton.empty()) Input::Of(world()).SetVirtualButton(heldButton, false);
         // Hidden mid-press: end the hold, or a sprint or aim it started would never stop.
         if (!destroyed()) Send(releaseMessage);
     }

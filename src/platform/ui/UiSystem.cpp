@@ -6,6 +6,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/core/World.h"
 
 namespace rescate::ui {
 namespace {
@@ -55,7 +56,7 @@ void UiSystem::OnSceneUnloading() {
 void UiSystem::Pass(bool draw) {
     hits_.clear();
     if (draw) mesh_.Clear();
-    screen_ = world_.input().screenSize();
+    screen_ = Input::Of(world_).screenSize();
     // Insertion sort: stable, and free of the buffer std::stable_sort may allocate.
     for (size_t i = 1; i < canvases_.size(); ++i)
         for (size_t j = i; j > 0 && canvases_[j - 1]->sortOrder > canvases_[j]->sortOrder; --j)
@@ -136,7 +137,7 @@ UiSystem::Slot* UiSystem::Find(int id) {
 }
 
 void UiSystem::HandlePointers() {
-    Input& in = world_.input();
+    Input& in = Input::Of(world_);
     Vec2 mouse = in.mousePosition();
     if (in.GetMouseButtonDown(0))
         Down(kMouseId, mouse);

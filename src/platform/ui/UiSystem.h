@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/Handle.h"
-#include "platform/core/World.h"
+#include "platform/core/WorldSystem.h"
 #include "platform/ui/UiBehaviour.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiMeshBuilder.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameModes.h"
+#include "records/GameModes.h"
 #include "platform/core/Asset.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"

@@ -1,9 +1,9 @@
-#include "game/PrUtils.h"
+#include "records/PrUtils.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "game/PrPlayerSettings.h"
+#include "records/PrPlayerSettings.h"
 
 namespace rescate {
 

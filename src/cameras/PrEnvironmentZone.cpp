@@ -1,4 +1,4 @@
-#include "game/PrEnvironmentZone.h"
+#include "cameras/PrEnvironmentZone.h"
 
 #include "platform/core/Reflect.h"
 

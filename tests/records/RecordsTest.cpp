@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "game/PrPlayerSettings.h"
-#include "game/PrSurvivalWave.h"
-#include "game/PrSurvivalWavesSetup.h"
-#include "game/PrUtils.h"
+#include "records/PrPlayerSettings.h"
+#include "records/PrSurvivalWave.h"
+#include "records/PrSurvivalWavesSetup.h"
+#include "records/PrUtils.h"
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/World.h"
 

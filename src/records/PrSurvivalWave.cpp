@@ -1,4 +1,4 @@
-#include "game/PrSurvivalWave.h"
+#include "records/PrSurvivalWave.h"
 
 #include "platform/core/Reflect.h"
 

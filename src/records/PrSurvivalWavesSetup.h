@@ -2,7 +2,7 @@
 // The waves of one survival level.
 #include <vector>
 
-#include "game/PrSurvivalWave.h"
+#include "records/PrSurvivalWave.h"
 #include "platform/core/Asset.h"
 #include "platform/core/GameObject.h"
 

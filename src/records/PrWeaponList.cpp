@@ -1,4 +1,4 @@
-#include "game/PrWeaponList.h"
+#include "records/PrWeaponList.h"
 
 #include "platform/core/Reflect.h"
 

@@ -1,4 +1,4 @@
-#include "platform/core/demo/TimedSpawner.h"
+#include "effects/TimedSpawner.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"

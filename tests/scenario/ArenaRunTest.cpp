@@ -18,7 +18,7 @@ public:
     void SetUp() override {
         Log::ClearCapture();
         ASSERT_TRUE(world.scenes().LoadSceneNow("Arena")) << world.scenes().lastError();
-        world.input().SetScript(&script);
+        Input::Of(world).SetScript(&script);
         world.RunFrames(30);  // spawn and settle on the floor
         setup = world.Find("Game")->GetComponent<PrGameSetup>();
         ASSERT_NE(setup, nullptr);
@@ -27,7 +27,7 @@ public:
     }
     void Hold(std::vector<std::pair<Name, float>> axes, std::vector<std::pair<Name, bool>> buttons = {}) {
         script.Add({world.time().frameCount, std::move(axes), std::move(buttons), {}, {}});
-        world.input().SetScript(&script);
+        Input::Of(world).SetScript(&script);
     }
     Vec3 Pos() const { return soldier->transform().position(); }
 

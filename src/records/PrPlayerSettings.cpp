@@ -1,4 +1,4 @@
-#include "game/PrPlayerSettings.h"
+#include "records/PrPlayerSettings.h"
 
 #include "platform/core/Reflect.h"
 

@@ -1,4 +1,4 @@
-#include "game/PrSurvivalWavesSetup.h"
+#include "records/PrSurvivalWavesSetup.h"
 
 #include "platform/core/Reflect.h"
 

@@ -1,4 +1,4 @@
-#include "game/PrLevelSettings.h"
+#include "records/PrLevelSettings.h"
 
 #include "platform/core/Reflect.h"
 

@@ -1,4 +1,4 @@
-#include "platform/core/demo/Rotator.h"
+#include "effects/Rotator.h"
 
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
