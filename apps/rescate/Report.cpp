@@ -85,6 +85,7 @@ nlohmann::json BuildReport(World& world, const Store* store, int framesRun, uint
         log.push_back({{"level", l.level == LogLevel::Error ? "error" : l.level == LogLevel::Warning ? "warning" : "info"},
                        {"text", l.text}});
     r["log"] = std::move(log);
+    r["logDropped"] = Log::dropped();
     nlohmann::json keys = nlohmann::json::object();
     if (store)
         for (auto& [k, v] : store->All()) keys[k] = v;

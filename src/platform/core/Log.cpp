@@ -4,38 +4,87 @@
 
 namespace rescate {
 namespace {
-std::vector<LogLine>& capture() {
-    static std::vector<LogLine> lines;
-    return lines;
+// A ring of lines: once full, the oldest slot is overwritten, reusing its string's storage.
+struct Capture {
+    std::vector<LogLine> lines;
+    size_t head = 0;  // index of the oldest line once the ring is full
+    size_t limit = Log::kDefaultCaptureLimit;
+    size_t dropped = 0;
+
+    template <class F>
+    void ForEach(F&& f) const {
+        for (size_t i = 0; i < lines.size(); ++i) f(lines[(head + i) % lines.size()]);
+    }
+};
+Capture& capture() {
+    static Capture c;
+    return c;
 }
 bool g_echo = true;
 }  // namespace
 
-void Log::Write(LogLevel level, std::string_view text) {
-    capture().push_back({level, std::string(text)});
+void Log::Write(LogLevel level, std::string_view head, std::string_view tail) {
+    Capture& c = capture();
+    LogLine* slot;
+    if (c.lines.size() < c.limit) {
+        slot = &c.lines.emplace_back();
+    } else {
+        slot = &c.lines[c.head];
+        c.head = (c.head + 1) % c.lines.size();
+        ++c.dropped;
+    }
+    slot->level = level;
+    slot->text.assign(head);
+    slot->text.append(tail);
     if (g_echo) {
         const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
-        std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "%s%.*s%.*s\n", prefix, static_cast<int>(head.size()), head.data(),
+                     static_cast<int>(tail.size()), tail.data());
     }
 }
 
-const std::vector<LogLine>& Log::Lines() { return capture(); }
-void Log::ClearCapture() { capture().clear(); }
+std::vector<LogLine> Log::Lines() {
+    std::vector<LogLine> out;
+    out.reserve(capture().lines.size());
+    capture().ForEach([&](const LogLine& l) { out.push_back(l); });
+    return out;
+}
+
+void Log::ClearCapture() {
+    Capture& c = capture();
+    c.lines.clear();
+    c.head = 0;
+    c.dropped = 0;
+}
+
 void Log::SetEcho(bool echo) { g_echo = echo; }
+
+void Log::SetCaptureLimit(size_t lines) {
+    Capture& c = capture();
+    std::vector<LogLine> kept = Lines();
+    c.limit = lines < 1 ? 1 : lines;
+    if (kept.size() > c.limit) {
+        c.dropped += kept.size() - c.limit;
+        kept.erase(kept.begin(), kept.end() - static_cast<long>(c.limit));
+    }
+    c.lines = std::move(kept);
+    c.head = 0;
+}
+
+size_t Log::captureLimit() { return capture().limit; }
+size_t Log::dropped() { return capture().dropped; }
 
 bool Log::Contains(std::string_view text) { return Count(text) > 0; }
 
 size_t Log::CountContaining(std::string_view part) {
     size_t n = 0;
-    for (const auto& l : capture())
-        if (l.text.find(part) != std::string::npos) ++n;
+    capture().ForEach([&](const LogLine& l) { n += l.text.find(part) != std::string::npos; });
     return n;
 }
 
 size_t Log::Count(std::string_view text) {
     size_t n = 0;
-    for (const auto& l : capture())
-        if (l.text == text) ++n;
+    capture().ForEach([&](const LogLine& l) { n += l.text == text; });
     return n;
 }
 

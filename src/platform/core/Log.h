@@ -1,5 +1,8 @@
 #pragma once
 // The game's log: every line goes to stderr and to a capture that tests and reports read.
+// The capture keeps the most recent lines only (captureLimit), so a long play in a window
+// cannot grow it without end; what fell out is counted.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,12 +18,16 @@ struct LogLine {
 
 class Log {
 public:
-    static void Info(std::string_view text) { Write(LogLevel::Info, text); }
-    static void Warn(std::string_view text) { Write(LogLevel::Warning, text); }
-    static void Error(std::string_view text) { Write(LogLevel::Error, text); }
-    static void Write(LogLevel level, std::string_view text);
+    static void Info(std::string_view text) { Write(LogLevel::Info, text, {}); }
+    static void Warn(std::string_view text) { Write(LogLevel::Warning, text, {}); }
+    static void Error(std::string_view text) { Write(LogLevel::Error, text, {}); }
+    // One line made of two parts, joined in the capture itself: no string is built to call it.
+    static void Info(std::string_view head, std::string_view tail) { Write(LogLevel::Info, head, tail); }
+    static void Write(LogLevel level, std::string_view text) { Write(level, text, {}); }
+    static void Write(LogLevel level, std::string_view head, std::string_view tail);
 
-    static const std::vector<LogLine>& Lines();
+    // The captured lines, oldest first.
+    static std::vector<LogLine> Lines();
     static void ClearCapture();
     static bool Contains(std::string_view text);
     static size_t Count(std::string_view text);
@@ -28,6 +35,13 @@ public:
     static size_t CountContaining(std::string_view part);
     // Quiet mode keeps the capture but stops echoing to stderr (benchmarks, noisy tests).
     static void SetEcho(bool echo);
+
+    static constexpr size_t kDefaultCaptureLimit = 10000;
+    // Lines kept (at least 1); older ones are dropped first.
+    static void SetCaptureLimit(size_t lines);
+    static size_t captureLimit();
+    // Lines dropped from the capture since it was last cleared.
+    static size_t dropped();
 };
 
 }  // namespace rescate
