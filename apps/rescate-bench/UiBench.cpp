@@ -10,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/WorldStaging.h"
 
 namespace rescate::bench {
 namespace {
@@ -44,7 +45,7 @@ void BM_UiHudFrame(benchmark::State& state) {
     ObjectLoader loader(world, "bench.json", false);
     loader.Build(hud, nullptr);
     loader.ResolveFields();
-    world.CommitMany(loader.roots());
+    WorldStaging::CommitMany(world, loader.roots());
     auto* ammo = world.Find("Hud/Ammo")->GetComponent<ui::Text>();
 
     auto& touches = Input::Of(world).devices().touches;

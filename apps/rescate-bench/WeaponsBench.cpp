@@ -54,14 +54,14 @@ struct Arena {
             float r = rnd.Range(42.0f, 56.0f);
             box("Crate", {r * std::cos(a), 0.5f, r * std::sin(a)}, {1, 1, 1});
         }
-        bulletTemplate = world.CreateUnlisted("Bullet", nullptr, true);
+        bulletTemplate = world.CreateTemplate("Bullet");
         bulletTemplate->SetTag(tags::Bullets);
         bulletTemplate->SetLayer(world.assets().LayerFromName("Projectile"));
         bulletTemplate->AddComponent<PrBullet>();
         bulletTemplate->AddComponent<Rigidbody>()->SetUseGravity(false);
         bulletTemplate->AddComponent<SphereCollider>()->SetRadius(0.05f);
-        weaponTemplate = world.CreateUnlisted("Rifle", nullptr, true);
-        GameObject* muzzle = world.CreateUnlisted("Muzzle", &weaponTemplate->transform(), true);
+        weaponTemplate = world.CreateTemplate("Rifle");
+        GameObject* muzzle = world.CreateTemplate("Muzzle", &weaponTemplate->transform());
         auto* w = weaponTemplate->AddComponent<PrWeapon>();
         w->ShootFXPos = muzzle;
         w->BulletPrefab = bulletTemplate;
@@ -89,8 +89,8 @@ struct Arena {
         Reset();
     }
     ~Arena() {
-        world.Discard(weaponTemplate);
-        world.Discard(bulletTemplate);
+        world.DestroyTemplate(weaponTemplate);
+        world.DestroyTemplate(bulletTemplate);
     }
     void Reset() {
         for (size_t i = 0; i < weapon->GameBullets.size(); ++i) {

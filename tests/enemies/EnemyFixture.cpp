@@ -61,21 +61,21 @@ PrWaypointsRoute* EnemyWorld::Route(const std::vector<Vec3>& points, float wait)
 }
 
 void EnemyWorld::TearDown() {
-    for (GameObject* t : templates_) world.Discard(t);
+    for (GameObject* t : templates_) world.DestroyTemplate(t);
 }
 
 GameObject* EnemyWorld::Template(const char* name) {
-    GameObject* go = world.CreateUnlisted(name, nullptr, true);
+    GameObject* go = world.CreateTemplate(name);
     go->AddComponent<DeathProbe>();
     templates_.push_back(go);
     return go;
 }
 
 GameObject* EnemyWorld::WeaponTemplate(int type, float fireRate, int bullets) {
-    GameObject* w = world.CreateUnlisted("Gun", nullptr, true);
-    GameObject* muzzle = world.CreateUnlisted("Muzzle", &w->transform(), true);
+    GameObject* w = world.CreateTemplate("Gun");
+    GameObject* muzzle = world.CreateTemplate("Muzzle", &w->transform());
     muzzle->transform().SetLocalPosition(Vec3(0, 0, 0.5f));
-    world.CreateUnlisted("ArmIK", &w->transform(), true);
+    world.CreateTemplate("ArmIK", &w->transform());
     auto* weapon = w->AddComponent<PrWeapon>();
     weapon->Type = static_cast<PrWeapon::WT>(type);
     weapon->FireRate = fireRate;
@@ -83,7 +83,7 @@ GameObject* EnemyWorld::WeaponTemplate(int type, float fireRate, int bullets) {
     weapon->ShootFXPos = muzzle;
     weapon->useQuickReload = false;
     if (type != PrWeapon::Melee) {
-        GameObject* b = world.CreateUnlisted("Bullet", nullptr, true);
+        GameObject* b = world.CreateTemplate("Bullet");
         b->SetTag(Name("Bullets"));
         b->AddComponent<PrBullet>();
         templates_.push_back(b);

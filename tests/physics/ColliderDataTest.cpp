@@ -2,6 +2,7 @@
 
 #include "platform/core/ObjectLoader.h"
 #include "platform/core/World.h"
+#include "platform/core/WorldStaging.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/MeshCollider.h"
@@ -17,7 +18,7 @@ std::string Load(World& world, const std::string& json, GameObject** out = nullp
     try {
         GameObject* go = loader.Build(doc, nullptr);
         loader.ResolveFields();
-        world.Commit(*go);
+        WorldStaging::Commit(world, *go);
         if (out) *out = go;
         return {};
     } catch (const LoadError& e) {

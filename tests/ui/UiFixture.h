@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/WorldStaging.h"
 
 namespace rescate::test {
 
@@ -29,7 +30,7 @@ protected:
         Json doc = Json::parse(objects);
         for (const Json& node : doc) loader.Build(node, nullptr);
         loader.ResolveFields();
-        world.CommitMany(loader.roots());
+        WorldStaging::CommitMany(world, loader.roots());
         return loader.roots().empty() ? nullptr : loader.roots().front();
     }
 

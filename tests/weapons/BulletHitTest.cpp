@@ -113,7 +113,7 @@ TEST_F(BulletHit, SelfMovingProjectileAdvancesPerFrameAndAccelerates) {
 TEST_F(BulletHit, DetachedPiecesStayBehindAndComeBackOnReuse) {
     PrBullet* b = nullptr;
     GameObject* t = BulletTemplate(b);
-    GameObject* trail = world.CreateUnlisted("Trail", &t->transform(), true);
+    GameObject* trail = world.CreateTemplate("Trail", &t->transform());
     trail->transform().SetLocalPosition(Vec3(0, 0, -0.3f));
     b->DetachOnDie = {trail};
     GameObject* pool = world.CreateObject("Pool");

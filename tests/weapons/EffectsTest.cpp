@@ -54,7 +54,7 @@ TEST(DestroyTimer, EndsItsObjectOnceMoreThanItsTimeHasPassed) {
 
 TEST(DestroyTimer, LeavesItsEffectBehind) {
     World world;
-    GameObject* fxTemplate = world.CreateUnlisted("Smoke", nullptr, true);
+    GameObject* fxTemplate = world.CreateTemplate("Smoke");
     GameObject* go = world.CreateObject("Barrel");
     GameObject* at = world.CreateObject("FxPos", go);
     at->transform().SetLocalPosition(Vec3(0, 2, 0));
@@ -71,7 +71,7 @@ TEST(DestroyTimer, LeavesItsEffectBehind) {
     EXPECT_FALSE(go->activeSelf());
     EXPECT_TRUE(t->ActualDestroyFX->activeSelf());
     EXPECT_EQ(t->ActualDestroyFX->transform().position(), Vec3(3, 2, 0));
-    world.Discard(fxTemplate);
+    world.DestroyTemplate(fxTemplate);
 }
 
 }  // namespace

@@ -49,12 +49,12 @@ void WeaponWorld::SetUp() {
 }
 
 void WeaponWorld::TearDown() {
-    for (GameObject* t : templates_) world.Discard(t);
+    for (GameObject* t : templates_) world.DestroyTemplate(t);
 }
 
 GameObject* WeaponWorld::WeaponTemplate(PrWeapon*& weapon) {
-    GameObject* w = world.CreateUnlisted("Rifle", nullptr, true);
-    GameObject* muzzle = world.CreateUnlisted("Muzzle", &w->transform(), true);
+    GameObject* w = world.CreateTemplate("Rifle");
+    GameObject* muzzle = world.CreateTemplate("Muzzle", &w->transform());
     muzzle->transform().SetLocalPosition(Vec3(0, 0, 0.5f));
     weapon = w->AddComponent<PrWeapon>();
     weapon->ShootFXPos = muzzle;
@@ -63,7 +63,7 @@ GameObject* WeaponWorld::WeaponTemplate(PrWeapon*& weapon) {
 }
 
 GameObject* WeaponWorld::BulletTemplate(PrBullet*& bullet) {
-    GameObject* b = world.CreateUnlisted("Bullet", nullptr, true);
+    GameObject* b = world.CreateTemplate("Bullet");
     b->SetTag(tags::Bullets);
     bullet = b->AddComponent<PrBullet>();
     templates_.push_back(b);
@@ -71,7 +71,7 @@ GameObject* WeaponWorld::BulletTemplate(PrBullet*& bullet) {
 }
 
 GameObject* WeaponWorld::EffectTemplate(const std::string& name) {
-    GameObject* e = world.CreateUnlisted(name, nullptr, true);
+    GameObject* e = world.CreateTemplate(name);
     templates_.push_back(e);
     return e;
 }

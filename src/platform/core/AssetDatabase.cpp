@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ObjectLoader.h"
 #include "platform/core/World.h"
+#include "platform/core/WorldStaging.h"
 
 namespace rescate {
 
@@ -18,7 +19,7 @@ AssetDatabase::AssetDatabase(World& world, std::string root) : world_(world), ro
 AssetDatabase::~AssetDatabase() { Clear(); }
 
 void AssetDatabase::Clear() {
-    for (auto& [path, root] : templates_) world_.Discard(root);
+    for (auto& [path, root] : templates_) WorldStaging::Discard(world_, root);
     templates_.clear();
     assets_.clear();
 }

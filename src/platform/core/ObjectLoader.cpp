@@ -2,6 +2,7 @@
 
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/World.h"
+#include "platform/core/WorldStaging.h"
 
 namespace rescate {
 namespace {
@@ -37,7 +38,7 @@ GameObject* ObjectLoader::Build(const Json& node, Transform* parent) {
             field = key;
             Fail("one of name, tag, layer, active, position, rotation, scale, behaviours, children, template, overrides");
         }
-    GameObject* go = world_.CreateUnlisted(name, parent, prototype_);
+    GameObject* go = WorldStaging::CreateUnlisted(world_, name, parent, prototype_);
     if (!parent) roots_.push_back(go);
     ApplyObjectHeader(*go, node, false);
     if (node.contains("behaviours")) AddBehaviours(*go, node["behaviours"]);
@@ -70,7 +71,7 @@ GameObject* ObjectLoader::BuildInstance(const Json& node, Transform* parent) {
         }
         objectPath = savedPath;
     }
-    GameObject* go = world_.CloneUnlisted(*tmpl, parent, prototype_);
+    GameObject* go = WorldStaging::CloneUnlisted(world_, *tmpl, parent, prototype_);
     if (!parent) roots_.push_back(go);
     ApplyObjectHeader(*go, node, true);
     objectPath = PathOf(*go);
@@ -165,7 +166,7 @@ void ObjectLoader::AddBehaviours(GameObject& go, const Json& list) {
         std::string type = b["type"].get<std::string>();
         const ClassInfo* ci = ClassInfo::Find(type);
         if (!ci || ci->kind != ClassKind::Behaviour || !ci->create) Fail("a behaviour class, got \"" + type + "\"");
-        Behaviour* nb = world_.CreateBehaviour(go, *ci);
+        Behaviour* nb = WorldStaging::CreateBehaviour(world_, go, *ci);
         if (b.contains("enabled")) {
             field = type + ".enabled";
             bool en = true;
@@ -205,7 +206,7 @@ void ObjectLoader::ResolveFields() {
 }
 
 void ObjectLoader::DiscardAll() {
-    for (GameObject* r : roots_) world_.Discard(r);
+    for (GameObject* r : roots_) WorldStaging::Discard(world_, r);
     roots_.clear();
     pending_.clear();
 }

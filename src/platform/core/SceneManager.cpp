@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ObjectLoader.h"
 #include "platform/core/World.h"
+#include "platform/core/WorldStaging.h"
 
 namespace rescate {
 
@@ -108,13 +109,13 @@ bool SceneManager::LoadSceneFile(const std::string& relativePath, const std::str
         Log::Error(lastError_);
         return false;
     }
-    world_.UnloadSceneObjects();
+    WorldStaging::UnloadSceneObjects(world_);
     settings_ = doc.contains("settings") ? doc["settings"] : nlohmann::json::object();
     activeName_ = sceneName;
     activeIndex_ = IndexOf(sceneName);
     ++loadCount_;
-    world_.CommitMany(loader.roots());
-    world_.NotifySceneLoaded();
+    WorldStaging::CommitMany(world_, loader.roots());
+    WorldStaging::NotifySceneLoaded(world_);
     return true;
 }
 

@@ -100,7 +100,18 @@ public:
     void CancelInvokes(const Behaviour& owner);
     size_t runningCoroutines() const;
 
-    // --- engine internals used by loaders --------------------------------------------------
+    // --- templates built in code ----------------------------------------------------------
+    // An object that never runs and is never found: a template to Instantiate, made by code
+    // rather than loaded (tests, benchmarks, generated content).
+    GameObject* CreateTemplate(std::string name, Transform* parent = nullptr) { return CreateUnlisted(std::move(name), parent, true); }
+    void DestroyTemplate(GameObject* root) { Discard(root); }
+
+private:
+    friend class GameObject;
+    friend class Behaviour;
+    friend class WorldStaging;
+    // Loaders stage trees through WorldStaging (WorldStaging.h); objects and behaviours
+    // report their own changes.
     // An object that is neither listed nor active: templates and scenes under construction.
     GameObject* CreateUnlisted(std::string name, Transform* parent, bool prototype);
     Behaviour* CreateBehaviour(GameObject& go, const ClassInfo& cls);
@@ -116,9 +127,6 @@ public:
     void ActivationChanged(GameObject& go);
     void BehaviourEnabledChanged(Behaviour& b);
 
-private:
-    friend class GameObject;
-    friend class Behaviour;
     struct Timer;
     struct Running;
     void RunStarts();
