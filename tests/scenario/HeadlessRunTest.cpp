@@ -45,6 +45,23 @@ TEST(HeadlessRun, SameSeedAndInputGiveTheSameState) {
     EXPECT_NE(a["stateHash"], c["stateHash"]);  // the spawner places crates at random
 }
 
+// The whole game at once: the autopilot fighting the Arena's patrols for half a minute moves
+// bodies, agents, bullets and animators; any order that depends on memory or the clock shows.
+TEST(HeadlessRun, AnArenaFightIsTheSameTwice) {
+    TempAssets dir;
+    const std::string args = "--scene Arena --bot --frames 1800 --seed 7";
+    auto a = RunGame(args, dir, "a");
+    auto b = RunGame(args, dir, "b");
+    ASSERT_TRUE(a.is_object() && b.is_object());
+    EXPECT_EQ(a["frames"], 1800);
+    EXPECT_EQ(a["stateHash"], b["stateHash"]);
+    EXPECT_EQ(a["objects"], b["objects"]);
+    // The fight really happened: the autopilot took enemies down.
+    int kills = 0;
+    for (const auto& line : a["log"]) kills += line["text"].get<std::string>().rfind("Autopilot: enemy down", 0) == 0;
+    EXPECT_GE(kills, 1);
+}
+
 TEST(HeadlessRun, BadArgumentsAndUnknownScenesFail) {
     std::string bin = std::string(RESCATE_BIN_DIR) + "/rescate";
     EXPECT_NE(std::system((bin + " --headless --frames lots > /dev/null 2>&1").c_str()), 0);
