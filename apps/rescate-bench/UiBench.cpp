@@ -1,6 +1,8 @@
 // One frame of the game's HUD: layout, pointer input on both sticks and the draw list.
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "AllocCounter.h"

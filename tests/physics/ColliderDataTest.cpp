@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/ObjectLoader.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldStaging.h"

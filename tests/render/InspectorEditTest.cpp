@@ -2,6 +2,8 @@
 // inspector accepts; anything else leaves the field as it was.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/World.h"
 #include "platform/render/Inspector.h"
 #include "platform/render/Light.h"

@@ -3,6 +3,8 @@
 // pointer events injected through the input model's device state.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "platform/core/Log.h"

@@ -1,4 +1,5 @@
-// Third-party and standard headers nearly every unit reads, compiled once per build.
+// Third-party and standard headers nearly every unit reads, compiled once per build. The
+// JSON library is not among them: only the units that read or write data include it.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -11,4 +12,4 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>

@@ -26,7 +26,7 @@ template <>
 struct FieldTraits<AnimatorSource> {
     static constexpr const char* kName = "animator block";
     static void Load(AnimatorSource& out, const Json& v, LoadContext&) { out.json = v; }
-    static Json Save(const AnimatorSource& s) { return s.json; }
+    static void Save(const AnimatorSource& s, Json& out) { out = s.json; }
 };
 
 RESCATE_REFLECT(AnimatorController) {

@@ -1,5 +1,7 @@
 #include "platform/core/AssetDatabase.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include <nlohmann/json.hpp>
+
 namespace rescate {
 namespace {
 struct Registry {
@@ -44,6 +46,12 @@ void ClassInfo::AddHandler(Name n, MessageThunk t) {
     if (!handlers[n.id()]) handlerNames.push_back(n);
     handlers[n.id()] = t;
     handlerMask |= 1ull << (n.id() % 64);
+}
+
+nlohmann::json FieldInfo::save(const Object* o) const {
+    nlohmann::json out;
+    if (saveInto) saveInto(o, out);
+    return out;
 }
 
 }  // namespace rescate

@@ -36,7 +36,9 @@ struct FieldInfo {
     Name name;
     std::string typeName;
     std::function<void(Object*, const nlohmann::json&, LoadContext&)> load;
-    std::function<nlohmann::json(const Object*)> save;
+    std::function<void(const Object*, nlohmann::json&)> saveInto;
+    // The field's value as data (for the inspector, reports, the state hash).
+    nlohmann::json save(const Object* o) const;
     std::function<void(Object*, const Object*, CloneContext&)> copy;
 };
 

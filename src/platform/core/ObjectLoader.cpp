@@ -1,5 +1,7 @@
 #include "platform/core/ObjectLoader.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/World.h"
 #include "platform/core/WorldStaging.h"

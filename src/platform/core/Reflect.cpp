@@ -1,5 +1,7 @@
 #include "platform/core/Reflect.h"
 
+#include <nlohmann/json.hpp>
+
 namespace rescate {
 
 RESCATE_REFLECT(Asset) {}
@@ -105,19 +107,136 @@ Curve ReadCurve(const Json& v, LoadContext& ctx) {
     return Curve(std::move(out));
 }
 
-Json WriteCurve(const Curve& c) {
-    Json a = Json::array();
-    for (const auto& k : c.keys()) a.push_back(Json::array({k.time, k.value, k.inTangent, k.outTangent}));
-    return a;
+void WriteCurve(const Curve& c, Json& out) {
+    out = Json::array();
+    for (const auto& k : c.keys()) out.push_back(Json::array({k.time, k.value, k.inTangent, k.outTangent}));
 }
 
-Json WriteObjectRef(const Object* o) {
-    if (!o) return nullptr;
-    if (auto* go = dynamic_cast<const GameObject*>(o)) return go->transform().Path();
-    if (auto* b = dynamic_cast<const Behaviour*>(o)) return b->gameObject().transform().Path() + ":" + b->classInfo().name;
-    if (auto* a = dynamic_cast<const Asset*>(o)) return "@" + a->path();
-    return nullptr;
+void WriteObjectRef(const Object* o, Json& out) {
+    out = nullptr;
+    if (!o) return;
+    if (auto* go = dynamic_cast<const GameObject*>(o)) out = go->transform().Path();
+    else if (auto* b = dynamic_cast<const Behaviour*>(o)) out = b->gameObject().transform().Path() + ":" + b->classInfo().name;
+    else if (auto* a = dynamic_cast<const Asset*>(o)) out = "@" + a->path();
+}
+
+int ReadEnum(const Json& v, std::span<const char* const> names, LoadContext& ctx) {
+    if (v.is_number_integer()) return v.get<int>();
+    if (v.is_string()) {
+        const std::string& text = v.get_ref<const std::string&>();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (text == names[i]) return static_cast<int>(i);
+    }
+    std::string expected = "one of";
+    for (auto* n : names) expected += std::string(" ") + n;
+    ctx.Fail((names.empty() ? std::string("an integer") : expected) + ", got " + v.dump());
+}
+
+void WriteEnum(int value, std::span<const char* const> names, Json& out) {
+    if (value >= 0 && static_cast<size_t>(value) < names.size())
+        out = names[static_cast<size_t>(value)];
+    else
+        out = value;
+}
+
+Object* ReadRef(const Json& v, const ClassInfo* want, bool asset, LoadContext& ctx) {
+    if (v.is_null()) return nullptr;
+    if (asset) return ctx.ResolveAsset(v, *want);
+    return ctx.ResolveObject(v, want);
+}
+
+void ReadArray(const Json& v, const char* elementKind, size_t maxSize, void* container, void (*resize)(void*, size_t),
+               ElementLoad load, LoadContext& ctx) {
+    if (maxSize > 0) {
+        if (!v.is_array() || v.size() > maxSize)
+            ctx.Fail("an array of at most " + std::to_string(maxSize) + " " + elementKind + ", got " + JsonKind(v));
+    } else if (!v.is_array()) {
+        ctx.Fail(std::string("an array of ") + elementKind + ", got " + JsonKind(v));
+    }
+    resize(container, v.size());
+    const std::string base = ctx.field;
+    for (size_t i = 0; i < v.size(); ++i) {
+        ctx.field = base + "[" + std::to_string(i) + "]";
+        load(container, i, v[i], ctx);
+    }
+    ctx.field = base;
+}
+
+void WriteArray(size_t n, const void* container, ElementSave save, Json& out) {
+    out = Json::array();
+    for (size_t i = 0; i < n; ++i) {
+        Json e;
+        save(container, i, e);
+        out.push_back(std::move(e));
+    }
 }
 
 }  // namespace detail
+
+// --- the plain field types ------------------------------------------------------------------
+
+void FieldTraits<bool>::Load(bool& out, const Json& v, LoadContext& ctx) {
+    if (!v.is_boolean()) ctx.Fail("a bool, got " + detail::JsonKind(v));
+    out = v.get<bool>();
+}
+void FieldTraits<bool>::Save(const bool& v, Json& out) { out = v; }
+
+void FieldTraits<int>::Load(int& out, const Json& v, LoadContext& ctx) {
+    if (v.is_number_integer()) {
+        out = v.get<int>();
+    } else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<int>(v.get<double>()))) {
+        out = static_cast<int>(v.get<double>());
+    } else {
+        ctx.Fail("an integer, got " + detail::JsonKind(v));
+    }
+}
+void FieldTraits<int>::Save(const int& v, Json& out) { out = v; }
+
+void FieldTraits<float>::Load(float& out, const Json& v, LoadContext& ctx) { out = detail::ReadFloat(v, ctx); }
+void FieldTraits<float>::Save(const float& v, Json& out) { out = v; }
+
+void FieldTraits<std::string>::Load(std::string& out, const Json& v, LoadContext& ctx) {
+    if (!v.is_string()) ctx.Fail("a text, got " + detail::JsonKind(v));
+    out = v.get<std::string>();
+}
+void FieldTraits<std::string>::Save(const std::string& v, Json& out) { out = v; }
+
+void FieldTraits<Name>::Load(Name& out, const Json& v, LoadContext& ctx) {
+    if (!v.is_string()) ctx.Fail("a text, got " + detail::JsonKind(v));
+    out = Name(v.get<std::string>());
+}
+void FieldTraits<Name>::Save(const Name& v, Json& out) { out = v.str(); }
+
+void FieldTraits<Vec2>::Load(Vec2& out, const Json& v, LoadContext& ctx) {
+    if (v.is_array() && v.size() == 2)
+        out = {detail::ReadFloat(v[0], ctx), detail::ReadFloat(v[1], ctx)};
+    else if (v.is_object() && v.contains("x") && v.contains("y"))
+        out = {detail::ReadFloat(v["x"], ctx), detail::ReadFloat(v["y"], ctx)};
+    else
+        ctx.Fail("a 2-vector [x, y], got " + detail::JsonKind(v));
+}
+void FieldTraits<Vec2>::Save(const Vec2& v, Json& out) { out = Json::array({v.x, v.y}); }
+
+void FieldTraits<Vec3>::Load(Vec3& out, const Json& v, LoadContext& ctx) { out = detail::ReadVec3(v, ctx); }
+void FieldTraits<Vec3>::Save(const Vec3& v, Json& out) { out = Json::array({v.x, v.y, v.z}); }
+
+void FieldTraits<Vec4>::Load(Vec4& out, const Json& v, LoadContext& ctx) {
+    if (!v.is_array() || v.size() != 4) ctx.Fail("a 4-vector, got " + detail::JsonKind(v));
+    out = {detail::ReadFloat(v[0], ctx), detail::ReadFloat(v[1], ctx), detail::ReadFloat(v[2], ctx),
+           detail::ReadFloat(v[3], ctx)};
+}
+void FieldTraits<Vec4>::Save(const Vec4& v, Json& out) { out = Json::array({v.x, v.y, v.z, v.w}); }
+
+void FieldTraits<Color>::Load(Color& out, const Json& v, LoadContext& ctx) { out = detail::ReadColor(v, ctx); }
+void FieldTraits<Color>::Save(const Color& c, Json& out) { out = Json::array({c.r, c.g, c.b, c.a}); }
+
+void FieldTraits<Quat>::Load(Quat& out, const Json& v, LoadContext& ctx) { out = detail::ReadQuat(v, ctx); }
+void FieldTraits<Quat>::Save(const Quat& q, Json& out) {
+    Vec3 e = math::EulerAngles(q);
+    out = Json::array({e.x, e.y, e.z});
+}
+
+void FieldTraits<Curve>::Load(Curve& out, const Json& v, LoadContext& ctx) { out = detail::ReadCurve(v, ctx); }
+void FieldTraits<Curve>::Save(const Curve& c, Json& out) { detail::WriteCurve(c, out); }
+
 }  // namespace rescate

@@ -1,7 +1,7 @@
 #pragma once
 // Registration of fields and messages, and how each field type reads, writes and clones.
 // Include from the .cpp that registers a class:  RESCATE_REFLECT(PrWeapon) { r.field(...); }
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <algorithm>
@@ -74,6 +74,8 @@ struct is_ref : std::false_type {};
 template <class T>
 struct is_ref<Ref<T>> : std::true_type {};
 
+// The JSON work of every field type lives in Reflect.cpp, so a class's registration needs only
+// the forward declaration of the JSON type, not the whole library.
 namespace detail {
 std::string JsonKind(const Json& v);
 float ReadFloat(const Json& v, LoadContext& ctx);
@@ -81,153 +83,61 @@ Vec3 ReadVec3(const Json& v, LoadContext& ctx);
 Color ReadColor(const Json& v, LoadContext& ctx);
 Quat ReadQuat(const Json& v, LoadContext& ctx);
 Curve ReadCurve(const Json& v, LoadContext& ctx);
-Json WriteCurve(const Curve& c);
-Json WriteObjectRef(const Object* o);
+void WriteCurve(const Curve& c, Json& out);
+void WriteObjectRef(const Object* o, Json& out);
+// Enums: by index or by one of their names.
+int ReadEnum(const Json& v, std::span<const char* const> names, LoadContext& ctx);
+void WriteEnum(int value, std::span<const char* const> names, Json& out);
+// References: null, an object path (want: the behaviour class, null for a GameObject) or an asset.
+Object* ReadRef(const Json& v, const ClassInfo* want, bool asset, LoadContext& ctx);
+// Arrays, element by element through the element type's own traits. `maxSize` 0: no limit.
+using ElementLoad = void (*)(void* container, size_t i, const Json& v, LoadContext& ctx);
+using ElementSave = void (*)(const void* container, size_t i, Json& out);
+void ReadArray(const Json& v, const char* elementKind, size_t maxSize, void* container,
+               void (*resize)(void*, size_t), ElementLoad load, LoadContext& ctx);
+void WriteArray(size_t n, const void* container, ElementSave save, Json& out);
 }  // namespace detail
 
-template <>
-struct FieldTraits<bool> {
-    static constexpr const char* kName = "bool";
-    static void Load(bool& out, const Json& v, LoadContext& ctx) {
-        if (!v.is_boolean()) ctx.Fail("a bool, got " + detail::JsonKind(v));
-        out = v.get<bool>();
+// The plain field types; their Load and Save are in Reflect.cpp.
+#define RESCATE_PLAIN_FIELD(T, kind)                                  \
+    template <>                                                       \
+    struct FieldTraits<T> {                                           \
+        static constexpr const char* kName = kind;                    \
+        static void Load(T& out, const Json& v, LoadContext& ctx);    \
+        static void Save(const T& v, Json& out);                      \
     }
-    static Json Save(const bool& v) { return v; }
-};
-template <>
-struct FieldTraits<int> {
-    static constexpr const char* kName = "int";
-    static void Load(int& out, const Json& v, LoadContext& ctx) {
-        if (v.is_number_integer()) {
-            out = v.get<int>();
-        } else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<int>(v.get<double>()))) {
-            out = static_cast<int>(v.get<double>());
-        } else {
-            ctx.Fail("an integer, got " + detail::JsonKind(v));
-        }
-    }
-    static Json Save(const int& v) { return v; }
-};
-template <>
-struct FieldTraits<float> {
-    static constexpr const char* kName = "float";
-    static void Load(float& out, const Json& v, LoadContext& ctx) { out = detail::ReadFloat(v, ctx); }
-    static Json Save(const float& v) { return v; }
-};
-template <>
-struct FieldTraits<std::string> {
-    static constexpr const char* kName = "text";
-    static void Load(std::string& out, const Json& v, LoadContext& ctx) {
-        if (!v.is_string()) ctx.Fail("a text, got " + detail::JsonKind(v));
-        out = v.get<std::string>();
-    }
-    static Json Save(const std::string& v) { return v; }
-};
-template <>
-struct FieldTraits<Name> {
-    static constexpr const char* kName = "name";
-    static void Load(Name& out, const Json& v, LoadContext& ctx) {
-        if (!v.is_string()) ctx.Fail("a text, got " + detail::JsonKind(v));
-        out = Name(v.get<std::string>());
-    }
-    static Json Save(const Name& v) { return v.str(); }
-};
-template <>
-struct FieldTraits<Vec2> {
-    static constexpr const char* kName = "vector2";
-    static void Load(Vec2& out, const Json& v, LoadContext& ctx) {
-        if (v.is_array() && v.size() == 2)
-            out = {detail::ReadFloat(v[0], ctx), detail::ReadFloat(v[1], ctx)};
-        else if (v.is_object() && v.contains("x") && v.contains("y"))
-            out = {detail::ReadFloat(v["x"], ctx), detail::ReadFloat(v["y"], ctx)};
-        else
-            ctx.Fail("a 2-vector [x, y], got " + detail::JsonKind(v));
-    }
-    static Json Save(const Vec2& v) { return Json::array({v.x, v.y}); }
-};
-template <>
-struct FieldTraits<Vec3> {
-    static constexpr const char* kName = "vector3";
-    static void Load(Vec3& out, const Json& v, LoadContext& ctx) { out = detail::ReadVec3(v, ctx); }
-    static Json Save(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
-};
-template <>
-struct FieldTraits<Vec4> {
-    static constexpr const char* kName = "vector4";
-    static void Load(Vec4& out, const Json& v, LoadContext& ctx) {
-        if (!v.is_array() || v.size() != 4) ctx.Fail("a 4-vector, got " + detail::JsonKind(v));
-        out = {detail::ReadFloat(v[0], ctx), detail::ReadFloat(v[1], ctx), detail::ReadFloat(v[2], ctx),
-               detail::ReadFloat(v[3], ctx)};
-    }
-    static Json Save(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
-};
-template <>
-struct FieldTraits<Color> {
-    static constexpr const char* kName = "colour";
-    static void Load(Color& out, const Json& v, LoadContext& ctx) { out = detail::ReadColor(v, ctx); }
-    static Json Save(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
-};
-template <>
-struct FieldTraits<Quat> {
-    static constexpr const char* kName = "rotation";
-    static void Load(Quat& out, const Json& v, LoadContext& ctx) { out = detail::ReadQuat(v, ctx); }
-    static Json Save(const Quat& q) {
-        Vec3 e = math::EulerAngles(q);
-        return Json::array({e.x, e.y, e.z});
-    }
-};
-template <>
-struct FieldTraits<Curve> {
-    static constexpr const char* kName = "curve";
-    static void Load(Curve& out, const Json& v, LoadContext& ctx) { out = detail::ReadCurve(v, ctx); }
-    static Json Save(const Curve& c) { return detail::WriteCurve(c); }
-};
+RESCATE_PLAIN_FIELD(bool, "bool");
+RESCATE_PLAIN_FIELD(int, "int");
+RESCATE_PLAIN_FIELD(float, "float");
+RESCATE_PLAIN_FIELD(std::string, "text");
+RESCATE_PLAIN_FIELD(Name, "name");
+RESCATE_PLAIN_FIELD(Vec2, "vector2");
+RESCATE_PLAIN_FIELD(Vec3, "vector3");
+RESCATE_PLAIN_FIELD(Vec4, "vector4");
+RESCATE_PLAIN_FIELD(Color, "colour");
+RESCATE_PLAIN_FIELD(Quat, "rotation");
+RESCATE_PLAIN_FIELD(Curve, "curve");
+#undef RESCATE_PLAIN_FIELD
 
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr const char* kName = "enum";
-    static void Load(E& out, const Json& v, LoadContext& ctx) {
-        auto names = EnumNames<E>::names();
-        if (v.is_number_integer()) {
-            out = static_cast<E>(v.get<int>());
-            return;
-        }
-        if (v.is_string()) {
-            for (size_t i = 0; i < names.size(); ++i)
-                if (v.get<std::string>() == names[i]) {
-                    out = static_cast<E>(i);
-                    return;
-                }
-        }
-        std::string expected = "one of";
-        for (auto* n : names) expected += std::string(" ") + n;
-        ctx.Fail((names.empty() ? std::string("an integer") : expected) + ", got " + v.dump());
-    }
-    static Json Save(const E& e) {
-        auto names = EnumNames<E>::names();
-        int i = static_cast<int>(e);
-        if (i >= 0 && static_cast<size_t>(i) < names.size()) return names[static_cast<size_t>(i)];
-        return i;
-    }
+    static void Load(E& out, const Json& v, LoadContext& ctx) { out = static_cast<E>(detail::ReadEnum(v, EnumNames<E>::names(), ctx)); }
+    static void Save(const E& e, Json& out) { detail::WriteEnum(static_cast<int>(e), EnumNames<E>::names(), out); }
 };
 
 template <class T>
 struct FieldTraits<Ref<T>> {
     static constexpr const char* kName = "reference";
     static void Load(Ref<T>& out, const Json& v, LoadContext& ctx) {
-        if (v.is_null()) {
-            out = nullptr;
-            return;
-        }
-        if constexpr (std::is_base_of_v<Asset, T>) {
-            out = static_cast<T*>(ctx.ResolveAsset(v, T::StaticClass()));
-        } else if constexpr (std::is_same_v<T, GameObject>) {
-            out = static_cast<GameObject*>(ctx.ResolveObject(v, nullptr));
-        } else {
-            out = static_cast<T*>(ctx.ResolveObject(v, &T::StaticClass()));
-        }
+        if constexpr (std::is_base_of_v<Asset, T>)
+            out = static_cast<T*>(detail::ReadRef(v, &T::StaticClass(), true, ctx));
+        else if constexpr (std::is_same_v<T, GameObject>)
+            out = static_cast<GameObject*>(detail::ReadRef(v, nullptr, false, ctx));
+        else
+            out = static_cast<T*>(detail::ReadRef(v, &T::StaticClass(), false, ctx));
     }
-    static Json Save(const Ref<T>& r) { return detail::WriteObjectRef(r.get()); }
+    static void Save(const Ref<T>& r, Json& out) { detail::WriteObjectRef(r.get(), out); }
     static void Copy(Ref<T>& dst, const Ref<T>& src, CloneContext& ctx) {
         T* p = src.get();
         dst = p ? static_cast<T*>(ctx.Map(p)) : nullptr;
@@ -238,31 +148,32 @@ template <class U>
 struct FieldTraits<std::vector<U>> {
     static constexpr const char* kName = "array";
     static void Load(std::vector<U>& out, const Json& v, LoadContext& ctx) {
-        if (!v.is_array()) ctx.Fail(std::string("an array of ") + FieldTraits<U>::kName + ", got " + detail::JsonKind(v));
-        std::vector<U> tmp(v.size());
-        std::string base = ctx.field;
-        for (size_t i = 0; i < v.size(); ++i) {
-            ctx.field = base + "[" + std::to_string(i) + "]";
-            if constexpr (std::is_same_v<U, bool>) {
-                bool b = false;
-                FieldTraits<bool>::Load(b, v[i], ctx);
-                tmp[i] = b;
-            } else {
-                FieldTraits<U>::Load(tmp[i], v[i], ctx);
-            }
-        }
-        ctx.field = base;
+        // Read into a copy, so a bad element leaves the field as it was.
+        std::vector<U> tmp;
+        detail::ReadArray(
+            v, FieldTraits<U>::kName, 0, &tmp,
+            [](void* c, size_t n) { static_cast<std::vector<U>*>(c)->resize(n); },
+            [](void* c, size_t i, const Json& e, LoadContext& x) {
+                auto& vec = *static_cast<std::vector<U>*>(c);
+                if constexpr (std::is_same_v<U, bool>) {
+                    bool b = false;
+                    FieldTraits<bool>::Load(b, e, x);
+                    vec[i] = b;
+                } else {
+                    FieldTraits<U>::Load(vec[i], e, x);
+                }
+            },
+            ctx);
         out = std::move(tmp);
     }
-    static Json Save(const std::vector<U>& v) {
-        Json a = Json::array();
-        for (size_t i = 0; i < v.size(); ++i) {
+    static void Save(const std::vector<U>& v, Json& out) {
+        detail::WriteArray(v.size(), &v, [](const void* c, size_t i, Json& e) {
+            const auto& vec = *static_cast<const std::vector<U>*>(c);
             if constexpr (std::is_same_v<U, bool>)
-                a.push_back(static_cast<bool>(v[i]));
+                FieldTraits<bool>::Save(static_cast<bool>(vec[i]), e);
             else
-                a.push_back(FieldTraits<U>::Save(v[i]));
-        }
-        return a;
+                FieldTraits<U>::Save(vec[i], e);
+        }, out);
     }
     static void Copy(std::vector<U>& dst, const std::vector<U>& src, CloneContext& ctx) {
         if constexpr (is_ref<U>::value) {
@@ -278,19 +189,13 @@ template <class U, size_t N>
 struct FieldTraits<std::array<U, N>> {
     static constexpr const char* kName = "fixed array";
     static void Load(std::array<U, N>& out, const Json& v, LoadContext& ctx) {
-        if (!v.is_array() || v.size() > N)
-            ctx.Fail("an array of at most " + std::to_string(N) + " " + FieldTraits<U>::kName + ", got " + detail::JsonKind(v));
-        std::string base = ctx.field;
-        for (size_t i = 0; i < v.size(); ++i) {
-            ctx.field = base + "[" + std::to_string(i) + "]";
-            FieldTraits<U>::Load(out[i], v[i], ctx);
-        }
-        ctx.field = base;
+        detail::ReadArray(
+            v, FieldTraits<U>::kName, N, &out, [](void*, size_t) {},
+            [](void* c, size_t i, const Json& e, LoadContext& x) { FieldTraits<U>::Load((*static_cast<std::array<U, N>*>(c))[i], e, x); },
+            ctx);
     }
-    static Json Save(const std::array<U, N>& v) {
-        Json a = Json::array();
-        for (auto& e : v) a.push_back(FieldTraits<U>::Save(e));
-        return a;
+    static void Save(const std::array<U, N>& v, Json& out) {
+        detail::WriteArray(N, &v, [](const void* c, size_t i, Json& e) { FieldTraits<U>::Save((*static_cast<const std::array<U, N>*>(c))[i], e); }, out);
     }
     static void Copy(std::array<U, N>& dst, const std::array<U, N>& src, CloneContext& ctx) {
         if constexpr (is_ref<U>::value) {
@@ -364,7 +269,7 @@ public:
         f.load = [member](Object* o, const Json& v, LoadContext& ctx) {
             FieldTraits<T>::Load(static_cast<C*>(o)->*member, v, ctx);
         };
-        f.save = [member](const Object* o) { return FieldTraits<T>::Save(static_cast<const C*>(o)->*member); };
+        f.saveInto = [member](const Object* o, Json& out) { FieldTraits<T>::Save(static_cast<const C*>(o)->*member, out); };
         f.copy = [member](Object* dst, const Object* src, CloneContext& ctx) {
             if constexpr (has_copy<T>::value)
                 FieldTraits<T>::Copy(static_cast<C*>(dst)->*member, static_cast<const C*>(src)->*member, ctx);

@@ -1,5 +1,7 @@
 #include "platform/render/Inspector.h"
 
+#include <nlohmann/json.hpp>
+
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>

@@ -1,5 +1,7 @@
 #include "platform/render/Material.h"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 
 namespace rescate {
@@ -148,6 +150,9 @@ void Material::SetFloat(Name n, float v) { Add(n, Kind::Float).value = Vec4(v, 0
 void Material::SetColor(Name n, const Color& c) { Add(n, Kind::Color).value = c.vec(); }
 
 void Material::SetTexture(Name n, std::string path) { Add(n, Kind::Texture).texture = std::move(path); }
+
+void FieldTraits<Material>::Load(Material& out, const Json& v, LoadContext& ctx) { out.Load(v, ctx); }
+void FieldTraits<Material>::Save(const Material& m, Json& out) { out = m.Save(); }
 
 void Material::Load(const Json& v, LoadContext& ctx) {
     if (v.is_string()) {

@@ -89,8 +89,8 @@ public:
 template <>
 struct FieldTraits<Material> {
     static constexpr const char* kName = "material";
-    static void Load(Material& out, const Json& v, LoadContext& ctx) { out.Load(v, ctx); }
-    static Json Save(const Material& m) { return m.Save(); }
+    static void Load(Material& out, const Json& v, LoadContext& ctx);
+    static void Save(const Material& m, Json& out);
 };
 
 }  // namespace rescate

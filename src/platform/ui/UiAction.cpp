@@ -1,5 +1,7 @@
 #include "platform/ui/UiAction.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Log.h"
 
 namespace rescate::ui {
@@ -85,20 +87,25 @@ void FieldTraits<ui::UiAction>::Load(ui::UiAction& out, const Json& v, LoadConte
     out = std::move(a);
 }
 
-Json FieldTraits<ui::UiAction>::Save(const ui::UiAction& a) {
+void FieldTraits<ui::UiAction>::Save(const ui::UiAction& a, Json& out) {
     using K = ui::UiAction::ArgKind;
     Json j = Json::object();
-    if (a.hasTarget) j["target"] = detail::WriteObjectRef(a.target.get());
+    if (a.hasTarget) detail::WriteObjectRef(a.target.get(), j["target"]);
     j["method"] = a.method.str();
     switch (a.kind) {
         case K::Int: j["arg"] = a.i; break;
         case K::Float: j["arg"] = a.f; break;
         case K::Bool: j["arg"] = a.b; break;
         case K::String: j["arg"] = a.s; break;
-        case K::Object: j["arg"] = Json{{"object", detail::WriteObjectRef(a.object.get())}}; break;
+        case K::Object: {
+            Json ref;
+            detail::WriteObjectRef(a.object.get(), ref);
+            j["arg"] = Json{{"object", std::move(ref)}};
+            break;
+        }
         case K::None: break;
     }
-    return j;
+    out = std::move(j);
 }
 
 void FieldTraits<ui::UiAction>::Copy(ui::UiAction& dst, const ui::UiAction& src, CloneContext& ctx) {
@@ -120,10 +127,13 @@ void FieldTraits<std::vector<ui::UiAction>>::Load(std::vector<ui::UiAction>& out
     out = std::move(tmp);
 }
 
-Json FieldTraits<std::vector<ui::UiAction>>::Save(const std::vector<ui::UiAction>& v) {
-    Json a = Json::array();
-    for (const auto& e : v) a.push_back(FieldTraits<ui::UiAction>::Save(e));
-    return a;
+void FieldTraits<std::vector<ui::UiAction>>::Save(const std::vector<ui::UiAction>& v, Json& out) {
+    out = Json::array();
+    for (const auto& e : v) {
+        Json j;
+        FieldTraits<ui::UiAction>::Save(e, j);
+        out.push_back(std::move(j));
+    }
 }
 
 void FieldTraits<std::vector<ui::UiAction>>::Copy(std::vector<ui::UiAction>& dst, const std::vector<ui::UiAction>& src,

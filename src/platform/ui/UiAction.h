@@ -40,7 +40,7 @@ template <>
 struct FieldTraits<ui::UiAction> {
     static constexpr const char* kName = "action";
     static void Load(ui::UiAction& out, const Json& v, LoadContext& ctx);
-    static Json Save(const ui::UiAction& a);
+    static void Save(const ui::UiAction& a, Json& out);
     static void Copy(ui::UiAction& dst, const ui::UiAction& src, CloneContext& ctx);
 };
 
@@ -49,7 +49,7 @@ template <>
 struct FieldTraits<std::vector<ui::UiAction>> {
     static constexpr const char* kName = "array";
     static void Load(std::vector<ui::UiAction>& out, const Json& v, LoadContext& ctx);
-    static Json Save(const std::vector<ui::UiAction>& v);
+    static void Save(const std::vector<ui::UiAction>& v, Json& out);
     static void Copy(std::vector<ui::UiAction>& dst, const std::vector<ui::UiAction>& src, CloneContext& ctx);
 };
 
