@@ -1,5 +1,7 @@
 #include "game/PrGameSetup.h"
 
+#include <nlohmann/json.hpp>
+
 #include "cameras/PrTopDownCamera.h"
 #include "character/CharacterInventoryLink.h"
 #include "character/PrTopDownCharController.h"

@@ -1,5 +1,7 @@
 #include "animation/AnimTestKit.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/Reflect.h"
 

@@ -13,6 +13,8 @@
 //   "bones": { "Hips": {"position": [0,1,0], "rotation": [[0, [0,0,0]], [0.5, [10,0,0]]]} }.
 #include "platform/animation/AnimatorController.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -25,8 +27,8 @@ namespace rescate {
 template <>
 struct FieldTraits<AnimatorSource> {
     static constexpr const char* kName = "animator block";
-    static void Load(AnimatorSource& out, const Json& v, LoadContext&) { out.json = v; }
-    static void Save(const AnimatorSource& s, Json& out) { out = s.json; }
+    static void Load(AnimatorSource& out, const Json& v, LoadContext&) { out.json = std::make_shared<const Json>(v); }
+    static void Save(const AnimatorSource& s, Json& out) { out = s.json ? *s.json : Json(); }
 };
 
 RESCATE_REFLECT(AnimatorController) {
@@ -461,9 +463,9 @@ void AnimatorController::Load(const nlohmann::json& doc) {
 
 bool AnimatorController::OnLoaded(std::string& error) {
     Json doc = Json::object();
-    if (!sourceParameters.json.is_null()) doc["parameters"] = sourceParameters.json;
-    if (!sourceClips.json.is_null()) doc["clips"] = sourceClips.json;
-    if (!sourceLayers.json.is_null()) doc["layers"] = sourceLayers.json;
+    if (sourceParameters.json && !sourceParameters.json->is_null()) doc["parameters"] = *sourceParameters.json;
+    if (sourceClips.json && !sourceClips.json->is_null()) doc["clips"] = *sourceClips.json;
+    if (sourceLayers.json && !sourceLayers.json->is_null()) doc["layers"] = *sourceLayers.json;
     Load(doc);  // throws LoadError with its own precise message
     return true;
 }

@@ -2,7 +2,9 @@
 // An animator controller: parameters, layers with a state machine each, and the clips the
 // states play. Loaded from assets/animation/*.json (format: assets/animation/README.md) and
 // shared for the run; every Animator that names it keeps its own parameter values and states.
-#include <nlohmann/json.hpp>
+#include <memory>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 #include <vector>
@@ -64,7 +66,7 @@ struct AnimLayer {
 
 // The raw text of one top-level block of the controller file, kept until OnLoaded reads it.
 struct AnimatorSource {
-    nlohmann::json json;
+    std::shared_ptr<const nlohmann::json> json;  // null until the file names the block
 };
 
 class AnimatorController : public Asset {

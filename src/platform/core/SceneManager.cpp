@@ -1,5 +1,7 @@
 #include "platform/core/SceneManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectLoader.h"
@@ -8,7 +10,10 @@
 
 namespace rescate {
 
-SceneManager::SceneManager(World& world) : world_(world) {}
+SceneManager::SceneManager(World& world) : world_(world), settings_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
+SceneManager::~SceneManager() = default;
+
+const nlohmann::json& SceneManager::sceneSettings() const { return *settings_; }
 
 bool SceneManager::LoadBuildList() {
     if (buildLoaded_) return true;
@@ -110,7 +115,7 @@ bool SceneManager::LoadSceneFile(const std::string& relativePath, const std::str
         return false;
     }
     WorldStaging::UnloadSceneObjects(world_);
-    settings_ = doc.contains("settings") ? doc["settings"] : nlohmann::json::object();
+    settings_ = std::make_unique<nlohmann::json>(doc.contains("settings") ? doc["settings"] : nlohmann::json::object());
     activeName_ = sceneName;
     activeIndex_ = IndexOf(sceneName);
     ++loadCount_;

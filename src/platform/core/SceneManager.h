@@ -5,7 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <memory>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace rescate {
 
@@ -14,6 +16,7 @@ class World;
 class SceneManager {
 public:
     explicit SceneManager(World& world);
+    ~SceneManager();
 
     // Reads build.json on first use; false (with an error line) when missing or bad.
     bool LoadBuildList();
@@ -35,7 +38,7 @@ public:
     const std::string& activeSceneName() const { return activeName_; }
     int activeSceneIndex() const { return activeIndex_; }
     // The "settings" block of the loaded scene file (navigation sizes and the like).
-    const nlohmann::json& sceneSettings() const { return settings_; }
+    const nlohmann::json& sceneSettings() const;
     int loadCount() const { return loadCount_; }
     const std::string& lastError() const { return lastError_; }
 
@@ -47,7 +50,7 @@ private:
     bool hasPending_ = false;
     std::string activeName_;
     int activeIndex_ = -1;
-    nlohmann::json settings_ = nlohmann::json::object();
+    std::unique_ptr<nlohmann::json> settings_;  // the scene file's "settings" object
     int loadCount_ = 0;
     std::string lastError_;
 };

@@ -1,5 +1,7 @@
 #include "platform/navigation/NavigationSystem.h"
 
+#include <nlohmann/json.hpp>
+
 #include <DetourNavMesh.h>
 
 #include <algorithm>
