@@ -29,6 +29,22 @@ constexpr int kOverlapIterations = 4;
 
 float Range(float radius) { return radius * kCrowdRangeRadii; }
 
+// Whether the way from `pos` straight to `end` meets the wall `a`-`b` only at `end` or past
+// it: the agent stops before it, so the wall is not in its way.
+bool WallAtOrPastEnd(const float* pos, const float* end, const float* a, const float* b) {
+    constexpr float kAt = 0.01f;  // metres; an end this close to a wall lies on it
+    float t;
+    if (dtDistancePtSegSqr2D(end, a, b, t) < kAt * kAt) return true;
+    const float dx = end[0] - pos[0], dz = end[2] - pos[2];
+    const float ex = b[0] - a[0], ez = b[2] - a[2];
+    const float wx = a[0] - pos[0], wz = a[2] - pos[2];
+    const float den = dx * ez - dz * ex;
+    if (std::fabs(den) < 1e-9f) return false;
+    const float s = (wx * ez - wz * ex) / den;  // along the way, 1 at the end
+    const float u = (wx * dz - wz * dx) / den;  // along the wall
+    return u >= 0 && u <= 1 && s >= 1;
+}
+
 }  // namespace
 
 NavCrowd::NavCrowd() = default;
@@ -453,6 +469,7 @@ void NavCrowd::PlanAgent(int id, float dt) {
     if (dtVdist2DSqr(b.pos, p.wallsAt) > refresh * refresh || (!clean && !p.boundary.isValid(query_, &filter_)))
         p.UpdateWalls(b.pos, range, query_, &filter_);
     if (!clean && AllValid(p)) p.checked = revision_;
+    const float* goal = nullptr;
     if (p.target != Target::None) {
         Corners& c = corners_;
         c.count = p.corridor.findCorners(c.verts, c.flags, c.polys, kMaxCorners, query_, &filter_);
@@ -462,6 +479,8 @@ void NavCrowd::PlanAgent(int id, float dt) {
         if (c.count > 0)
             p.corridor.optimizePathVisibility(&c.verts[std::min(1, c.count - 1) * 3], range, query_, &filter_);
         Steer(id, c);
+        // The end straight ahead: walls through or behind it must not hold the agent off it.
+        if (c.count == 1 && (c.flags[0] & DT_STRAIGHTPATH_END)) goal = c.verts;
         p.topologyTime += dt;
         if (p.topologyTime >= kTopologyDelay && p.topologyTime > topologyBest_) {
             topologyBest_ = p.topologyTime;
@@ -470,7 +489,7 @@ void NavCrowd::PlanAgent(int id, float dt) {
     } else {
         p.endSeen = false;
     }
-    Avoid(id, p);
+    Avoid(id, p, goal);
 }
 
 bool NavCrowd::AllValid(Plan& p) {
@@ -636,7 +655,7 @@ void NavCrowd::Steer(int id, const Corners& c) {
     dtVcopy(d.dvel, dvel);
 }
 
-void NavCrowd::Avoid(int id, const Plan& p) {
+void NavCrowd::Avoid(int id, const Plan& p, const float* goal) {
     const Body& b = body_[Slot(id)];
     Drive& d = drive_[Slot(id)];
     // Nothing to sample without speed: every sample would be at rest.
@@ -654,6 +673,7 @@ void NavCrowd::Avoid(int id, const Plan& p) {
     for (int j = 0; j < p.walls; ++j) {
         const float* s = p.boundary.getSegment(j);
         if (dtTriArea2D(b.pos, s, s + 3) < 0.0f) continue;  // walls seen from behind
+        if (goal && WallAtOrPastEnd(b.pos, goal, s, s + 3)) continue;
         avoidance_->addSegment(s, s + 3);
     }
     avoidance_->sampleVelocityAdaptive(b.pos, b.radius, d.desiredSpeed, b.vel, d.dvel, d.nvel, &avoidParams_);

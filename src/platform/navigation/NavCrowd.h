@@ -159,7 +159,8 @@ private:
     void Prefetch(int id, int stage) const;
     void QuickSearch(int id, Plan& p);
     void Steer(int id, const Corners& c);
-    void Avoid(int id, const Plan& p);
+    // `goal`: the end of the path when it is the next corner, else null.
+    void Avoid(int id, const Plan& p, const float* goal);
     void Integrate(float dt);
     void ResolveOverlaps();
     void MoveAgent(int id);
