@@ -117,8 +117,7 @@ RESCATE_REFLECT(PrGameSetup) {
 
 void PrGameSetup::Start() {
     World& w = world();
-    // 1.
-    // The record pads the list to four slots, so "picked" means some slot holds a character.
+    // The characters picked on the selection screen, if any. The record pads the list to four slots, so "picked" means some slot holds a character.
     bool picked = false;
     if (playersSettings)
         for (const Ref<GameObject>& c : playersSettings->selectedCharacters) picked = picked || c.alive();
@@ -126,14 +125,13 @@ void PrGameSetup::Start() {
         playersPrefabs = playersSettings->selectedCharacters;
         actualPlayerCount = playersSettings->finalPlayerCount;
     }
-    // 2.
+    // Two teams of two, whoever joined.
     if (mode == GameMode::TeamDeathMatch) actualPlayerCount = 4;
-    // 3.
     playersControllers.assign(kMaxPlayers, {});
     playersInventorys.assign(kMaxPlayers, {});
     actualPlayerPrefabs.assign(kMaxPlayers, {});
     spawnPointFull.assign(playersSpawnPos.size(), false);
-    // 4. Pickups and item spawners get the colours and names from their own issue's code.
+    // Weapon names for the pickups; the pickups and spawners set themselves up from them.
     if (playersSettings) {
         weaponNames.clear();
         if (PrWeaponList* list = weaponList.get())
@@ -146,7 +144,6 @@ void PrGameSetup::Start() {
         w.FindGameObjectsWithTag(tags::Pickup, found);
         pickups.assign(found.begin(), found.end());
     }
-    // 5-7.
     initializeEndzones();
     if (levelSettings) actualLevel = levelSettings->actualLevel;
     StartGame();
@@ -238,7 +235,7 @@ void PrGameSetup::SpawnPlayer(int playerNumber, bool randomPos) {
     const size_t n = static_cast<size_t>(playerNumber);
     if (n >= playersPrefabs.size() || !playersPrefabs[n]) return;
     if (playersSpawnPos.empty()) return;
-    // 2.
+    // A respawn in a versus match draws a free spawn point.
     int p = playerNumber;
     if (randomPos) {
         p = RandomNum(p);
@@ -249,21 +246,18 @@ void PrGameSetup::SpawnPlayer(int playerNumber, bool randomPos) {
     }
     if (static_cast<size_t>(p) >= playersSpawnPos.size() || !playersSpawnPos[static_cast<size_t>(p)]) return;
     Transform& spawn = playersSpawnPos[static_cast<size_t>(p)]->transform();
-    // 3.
+    // With lives, a player comes back where they fell.
     Vec3 pos = spawn.position();
     if (useLives && playersDeathPos[n] != SpawnPosition(playerNumber)) pos = playersDeathPos[n];
-    // 4.
+    // A child of the controller, so the character's upward messages reach it.
     GameObject* character = world().Instantiate(*playersPrefabs[n], pos, spawn.rotation(), &transform());
     actualPlayerPrefabs[n] = character;
     PrTopDownCharController* ctrl = character->GetComponentInChildren<PrTopDownCharController>(true);
     CharacterInventoryLink* inv = CharacterInventoryLink::InChildren(*character);
     playersControllers[n] = ctrl;
     playersInventorys[n] = CharacterInventoryLink::AsBehaviour(inv);
-    // 5.
     if (ctrl) ctrl->playerNmb = playerNumber + 1;
-    // 6.
     if (inv) inv->SetSplitScreen(useSplitScreen, actualPlayerCount);
-    // 7.
     if (mode == GameMode::TeamDeathMatch) {
         if (inv) inv->SetTeam(playerNumber < 2 ? 1 : 2);
         if (ctrl) ctrl->JoystickEnabled = true;
@@ -271,7 +265,7 @@ void PrGameSetup::SpawnPlayer(int playerNumber, bool randomPos) {
         if (inv) inv->SetTeam(playerNumber);
         if (ctrl) ctrl->JoystickEnabled = true;
     }
-    // 8.
+    // Colours by mode: the colour schemes of the player settings record.
     if (inv) {
         PrPlayerSettings* ps = playerSettings.get();
         switch (mode) {
@@ -283,17 +277,15 @@ void PrGameSetup::SpawnPlayer(int playerNumber, bool randomPos) {
             case GameMode::TowerDefense: break;
         }
     }
-    // 9.
+    // Several players share one camera, or each gets a viewport of the split screen.
     if (mode == GameMode::SinglePlayer) return;
     GameObject* cam = ctrl && ctrl->CamScript ? &ctrl->CamScript->gameObject() : nullptr;
     if (!useSplitScreen) {
-        // 10.
         if (cam) cam->SetActive(false);
         if (inv)
             if (GameObject* overlay = inv->GetHUDDamageFullScreen()) overlay->SetActive(false);
         return;
     }
-    // 11.
     if (cam) {
         cam->SetActive(true);
         if (auto rect = SplitViewport(actualPlayerCount, playerNumber)) ApplyViewport(*cam, *rect);
@@ -337,7 +329,7 @@ bool PrGameSetup::IsDead(int i) const {
 
 void PrGameSetup::Update() {
     Input& in = Input::Of(world());
-    // 1. Desktop debug keys.
+    // Desktop debug keys: a new match for one to four players, and split screen on or off.
     if (in.GetKeyDown(Key::F5)) NewMultiplayerMatch(1);
     if (in.GetKeyDown(Key::F6)) NewMultiplayerMatch(2);
     if (in.GetKeyDown(Key::F7)) NewMultiplayerMatch(3);
@@ -346,7 +338,7 @@ void PrGameSetup::Update() {
         useSplitScreen = !useSplitScreen;
         NewMultiplayerMatch(actualPlayerCount);
     }
-    // 2.
+    // Player 1's start button ends the level, starts again or respawns, as the stage asks.
     if ((mode == GameMode::SinglePlayer || mode == GameMode::Coop) && in.GetButtonDown(kPlayerStart[0]) &&
         actualPlayerCount >= 1) {
         if (stage == GameStage::levelComplete) {
@@ -361,7 +353,7 @@ void PrGameSetup::Update() {
                 Log::Info("Player can\xc2\xb4t respawn, you must restart the game using F5");
         }
     }
-    // 3.
+    // In a versus match each dead player's start button respawns them.
     if (IsVersus(mode)) {
         for (int k = 1; k <= kMaxPlayers; ++k) {
             if (!in.GetButtonDown(kPlayerStart[k - 1]) || !InGame(k - 1)) continue;
@@ -374,13 +366,12 @@ void PrGameSetup::Update() {
             }
         }
     }
-    // 4.
     for (size_t i = 0; i < playersSpawnPos.size() && i < spawnPointFull.size(); ++i) {
         GameObject* sp = playersSpawnPos[i].get();
         PrSpawnPoint* point = sp ? sp->GetComponent<PrSpawnPoint>() : nullptr;
         spawnPointFull[i] = point && point->isFull;
     }
-    // 5. The survival update belongs to the survival waves.
+    // The survival waves will run from here once the enemy spawners exist.
 }
 
 // --- deaths, end zones, game over -------------------------------------------------------------

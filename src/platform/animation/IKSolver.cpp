@@ -19,7 +19,7 @@ void SolveTwoBone(Transform& upper, Transform& middle, Transform& end, const Vec
     const Vec3 toGoal = goal - a;
     const float reach = math::Clamp(glm::length(toGoal), std::fabs(lenAB - lenBC) + 1e-4f, lenAB + lenBC - 1e-4f);
 
-    // 1. Open or close the middle joint to the angle that puts the end `reach` away from a.
+    // First open or close the middle joint to the angle that puts the end `reach` away from a.
     Vec3 axis = glm::cross(a - b, c - b);
     if (glm::length(axis) < 1e-6f) {
         // A straight limb has no bend plane of its own: bend it toward the goal, or failing
@@ -38,7 +38,7 @@ void SolveTwoBone(Transform& upper, Transform& middle, Transform& end, const Vec
     const Quat bend = glm::angleAxis(delta, axis);
     middle.SetRotation(glm::normalize(bend * middle.rotation()));
 
-    // 2. Swing the whole limb about a so the end lies on the line toward the goal.
+    // Then swing the whole limb about a so the end lies on the line toward the goal.
     const Vec3 endNow = end.position() - a;
     if (glm::length(endNow) < 1e-6f || glm::length(toGoal) < 1e-6f) return;
     const Quat swing = math::FromToRotation(endNow, toGoal);
