@@ -14,6 +14,7 @@ RESCATE_REFLECT(LoadCharacter) {
         .message<&LoadCharacter::LoadsceneMain>("LoadsceneMain")
         .message<&LoadCharacter::LoadsceneTraining>("LoadsceneTraining")
         .message<&LoadCharacter::LoadsceneUno>("LoadsceneUno")
+        .message<&LoadCharacter::LoadsceneGameTypes>("LoadsceneGameTypes")
         .message<&LoadCharacter::restartScene>("restartScene")
         .message<&LoadCharacter::addexperiencie>("addexperiencie");
 }
@@ -28,6 +29,8 @@ void LoadCharacter::LoadsceneCharacters(int mision) {
 void LoadCharacter::LoadsceneMain() { sceneflow::Load(world(), sceneflow::kMainMenu); }
 void LoadCharacter::LoadsceneTraining() { sceneflow::Load(world(), sceneflow::kTraining); }
 void LoadCharacter::LoadsceneUno() { sceneflow::Load(world(), sceneflow::kFirstMission); }
+
+void LoadCharacter::LoadsceneGameTypes() { sceneflow::Load(world(), sceneflow::kGameTypes); }
 
 void LoadCharacter::restartScene() { sceneflow::Load(world(), world().scenes().activeSceneName()); }
 

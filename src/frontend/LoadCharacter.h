@@ -14,6 +14,8 @@ public:
     void LoadsceneMain();
     void LoadsceneTraining();
     void LoadsceneUno();
+    // The game-type menu of local play.
+    void LoadsceneGameTypes();
     void restartScene();
     // The mission reward of the level this sits in; paid once per visit of the level.
     void addexperiencie();

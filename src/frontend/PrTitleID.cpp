@@ -23,7 +23,7 @@ void PrTitleID::StartAnim() {
 }
 
 void PrTitleID::Update() {
-    if (!animate) return;
+    if (!animate || scaleCurve.empty()) return;  // without a curve the entry keeps its size
     timer += world().time().deltaTime;
     transform().SetLocalScale(initialScale * scaleCurve.Evaluate(animationSpeed * timer));
 }

@@ -13,6 +13,7 @@ inline constexpr const char* kMainMenu = "Profersor";
 inline constexpr const char* kSelection = "1_DemoScene_CharacterSelectionSinglePlayer";
 inline constexpr const char* kTraining = "Training";
 inline constexpr const char* kFirstMission = "Mision0";
+inline constexpr const char* kGameTypes = "GameTypes";
 
 // True when the load was asked for (it happens at the end of the frame).
 bool Load(World& world, std::string_view scene);
