@@ -120,8 +120,11 @@ void PrMainMenu::Update() {
 
 void PrMainMenu::GetMenuSelected() {
     Input& in = Input::Of(world());
-    if (!in.GetButtonDown(Name(CtrlName(playerCtrlMap, 11))) && !in.GetButton(Name(CtrlName(playerCtrlMap, 15))))
-        return;
+    bool fire = in.GetButton(Name(CtrlName(playerCtrlMap, 15)));
+    // "Fire" is also the mouse button: a click on another button of the screen (Back) is not a choice.
+    if (fire && in.mousePresent())
+        if (auto* ui = world().system<ui::UiSystem>(); ui && ui->ReceiverAt(in.mousePosition())) fire = false;
+    if (!in.GetButtonDown(Name(CtrlName(playerCtrlMap, 11))) && !fire) return;
     if (playersSettings && menuSelected >= 0 && menuSelected <= 4)
         playersSettings->TypeSelected = static_cast<PrPlayerSettings::GameMode>(menuSelected);
     Log::Info("selected " + std::to_string(menuSelected));

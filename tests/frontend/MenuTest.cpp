@@ -115,7 +115,9 @@ protected:
                        {{{"type", "RectTransform"}, {"sizeDelta", {400, 80}}},
                         {{"type", "Text"}, {"text", "model"}, {"raycastTarget", true}},
                         {{"type", "PrTitleID"}}}}};
-        json canvas = {{"name", "Menu"}, {"behaviours", {{{"type", "Canvas"}}}}, {"children", {model}}};
+        json back = ButtonJson("Back");
+        back["position"] = {0, -300, 0};
+        json canvas = {{"name", "Menu"}, {"behaviours", {{{"type", "Canvas"}}}}, {"children", {model, back}}};
         json menu = {{"name", "GameType"},
                      {"behaviours",
                       {{{"type", "PrMainMenu"},
@@ -183,6 +185,14 @@ TEST_F(GameTypeMenu, TheMouseSelectsWhatItIsOver) {
     Step();
     EXPECT_TRUE(Log::Contains("selected 2"));
     EXPECT_TRUE(Log::Contains("Scene \"Nowhere\" is not in the build list; staying in \"Types\""));
+    EXPECT_EQ(Active(), "Types");
+}
+
+TEST_F(GameTypeMenu, AClickOnAnotherButtonIsNotAChoice) {
+    ASSERT_TRUE(Input::Of(world).LoadMapFile(std::string(RESCATE_SOURCE_DIR) + "/assets/input.json"));  // Fire is the mouse
+    Input::Of(world).SetMousePresent(true);
+    ClickOn("Menu/Back");
+    EXPECT_FALSE(Log::Contains("selected 0"));
     EXPECT_EQ(Active(), "Types");
 }
 
