@@ -203,7 +203,8 @@ RESCATE_REFLECT(PrTopDownCharInventory) {
         .message<&C::FootStep>("FootStep")
         .message<&C::EndPickup>("EndPickup")
         .message<&C::SpawnTeleportFX>("SpawnTeleportFX")
-        .message<&C::ApplyOneShotHealth>("ApplyOneShotHealth");
+        .message<&C::ApplyOneShotHealth>("ApplyOneShotHealth")
+        .message<&C::Die>("Die");
 }
 
 // ---------------------------------------------------------------------------------------------
