@@ -205,7 +205,7 @@ void PrEnemyAI::Start() {
     actualforgetPlayerTimer = forgetPlayerTimer;
     SetTimeToWait();
     Audio = GetComponent<AudioSource>();
-    if (friendlyAI) {
+    if (role() == EnemyRole::Friendly) {
         gameObject().SetTag(tags::AIPlayer);
         team = 0;
     }
@@ -213,11 +213,11 @@ void PrEnemyAI::Start() {
     enemyAnimator = GetComponent<Animator>();
     if (!waypoints.empty() && waypoints[0]) finalGoal = waypoints[0]->transform().position();
     InstantiateWeapon();
-    if (lookForPlayer && !towerDefenseAI) CheckPlayerVisibility(360);
+    if (lookForPlayer && role() != EnemyRole::TowerDefense) CheckPlayerVisibility(360);
     if (useRootmotion && enemyAnimator) enemyAnimator->applyRootMotion = false;
     PrepareEffects();
     if (agent) agent->SetEnabled(true);
-    if (!towerDefenseAI) {
+    if (role() != EnemyRole::TowerDefense) {
         GetCLoserWaypoint();
     } else if (agent && !waypoints.empty()) {
         // The attacker heads for its first point at once rather than skipping it.
@@ -666,7 +666,7 @@ void PrEnemyAI::ChangeWaytpoint() {
     waiting = false;
     const int last = static_cast<int>(waypoints.size()) - 1;
     if (last < 0) return;
-    if (towerDefenseAI) {
+    if (role() == EnemyRole::TowerDefense) {
         if (actualWaypoint < last)
             ++actualWaypoint;
         else
