@@ -334,6 +334,8 @@ EnemySenses::Body PrEnemyAI::BodyOf(GameObject& target) const {
 
 // --- perception ---------------------------------------------------------------------------------
 
+// It looks only where the decision will read the look (the tests Decide makes before it), so no
+// more sight rays are cast than the decision needs.
 void PrEnemyAI::Perceive(EnemySenses& s) {
     s = EnemySenses{};
     s.outOfHealth = Health < 1;
@@ -473,7 +475,8 @@ void PrEnemyAI::CheckPlayerNoise(const Vec3& noisePos) {
         return;
     }
     const float now = world().time().time;
-    // A new alarm catches only a patrolling enemy; one already alarmed hears the noise move.
+    // A first alarm, or one 15 s after the last, catches only a patrolling enemy; a sooner noise
+    // renews the alarm whatever the enemy is doing.
     const bool fresh = newtAlarm == 0 || now - newtAlarm >= 15;
     if (fresh) {
         if (actualState != Patrol) return;

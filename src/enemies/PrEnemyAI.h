@@ -220,10 +220,9 @@ public:
 
     // --- sense, decide, act --------------------------------------------------------------------
     EnemyRole role() const;
-    // Fills the record of this frame's senses; sets no state.
+    // Fills the record of what the AI senses now, keeping perception's own bookkeeping (sensor
+    // point, target list, closest target, sight-ray throttle, alarm); sets no state.
     void Perceive(EnemySenses& s);
-    // What the last frame sensed.
-    const EnemySenses& senses() const { return senses_; }
 
 private:
     void Think(const EnemySenses& s);
@@ -242,7 +241,7 @@ private:
     void ActCheckingSound();
     void ActTowerDefense(const EnemySenses& s, float remaining);
     void ActFriendlyFollow(const EnemySenses& s);
-    EnemySenses senses_;
+    EnemySenses senses_;  // this frame's, reused
 
     void ChangeWaytpoint();
     void SetRandomPosVar(const Vec3& goal);
