@@ -1,6 +1,7 @@
 // Creation, perception (targets, sight, hearing), the decision it feeds and the actions per state.
 #include "enemies/PrEnemyAI.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "character/CharacterInventoryLink.h"
@@ -669,6 +670,8 @@ void PrEnemyAI::ChangeWaytpoint() {
     waiting = false;
     const int last = static_cast<int>(waypoints.size()) - 1;
     if (last < 0) return;
+    // An index from data outside the route counts as the nearer end of it.
+    actualWaypoint = std::clamp(actualWaypoint, 0, last);
     if (role() == EnemyRole::TowerDefense) {
         if (actualWaypoint < last)
             ++actualWaypoint;
