@@ -2,6 +2,7 @@
 // goes to. No world is built; a case is its senses.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "enemies/EnemyDecision.h"
@@ -76,16 +77,16 @@ const Case kCases[] = {
     {"out of the cone patrols", With(Seen(10), [](auto& s) { s.inSightCone = false; }), AimingPlayer, Role::Enemy,
      Patrol},
     {"out of the cone while alarmed checks the sound",
-     AsLook(With(Seen(10), [](auto& s) { s.inSightCone = false, s.alarmed = true; })), CheckingSound, Role::Enemy,
+     AsLook(With(Seen(10), [](auto& s) { s.inSightCone = false; s.alarmed = true; })), CheckingSound, Role::Enemy,
      CheckingSound},
     {"told not to attack, a look drops the target",
      AsLook(With(Seen(5), [](auto& s) { s.ignoresTargets = true; })), Attacking, Role::Enemy, Patrol},
-    {"sight blocked patrols", With(Seen(10), [](auto& s) { s.ray = Ray::HitOther, s.targetVisible = false; }),
+    {"sight blocked patrols", With(Seen(10), [](auto& s) { s.ray = Ray::HitOther; s.targetVisible = false; }),
      AimingPlayer, Role::Enemy, Patrol},
     {"companion's sight blocked follows",
-     With(Seen(10), [](auto& s) { s.ray = Ray::HitOther, s.targetVisible = false; }), AimingPlayer, Role::Friendly,
+     With(Seen(10), [](auto& s) { s.ray = Ray::HitOther; s.targetVisible = false; }), AimingPlayer, Role::Friendly,
      FriendlyFollow},
-    {"no ray and unseen holds", With(Seen(10), [](auto& s) { s.ray = Ray::NotCast, s.targetVisible = false; }),
+    {"no ray and unseen holds", With(Seen(10), [](auto& s) { s.ray = Ray::NotCast; s.targetVisible = false; }),
      ChasingPlayer, Role::Enemy, ChasingPlayer},
     {"no ray, last sighting stands", With(Seen(10), [](auto& s) { s.ray = Ray::NotCast; }), ChasingPlayer,
      Role::Enemy, AimingPlayer},
