@@ -1,12 +1,14 @@
 #pragma once
 // The behaviour on every enemy, and on the player's AI companions (friendlyAI) and the
-// tower-defence attackers (towerDefenseAI). Each frame it first fills its perception fields
-// (sensor point, closest target, sight, alarm), then SetState decides the state and
-// ApplyState acts on it through the navigation agent, the animator and its weapon.
-// Distances are metres, angles degrees, times seconds.
+// tower-defence attackers (towerDefenseAI). Each frame it senses (Perceive fills an EnemySenses
+// record and keeps its own bookkeeping: sensor point, target list, closest target, sight-ray
+// throttle, alarm), decides (Decide, a pure function of the senses, the state and the role, is
+// the only thing that sets actualState) and acts on the state through the navigation agent, the
+// animator and its weapon. Distances are metres, angles degrees, times seconds.
 #include <string>
 #include <vector>
 
+#include "enemies/EnemySenses.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
@@ -27,17 +29,8 @@ class PrEnemyAI : public Behaviour {
     RESCATE_CLASS(PrEnemyAI, Behaviour)
 public:
     enum enemyType { Soldier = 0, Pod = 1 };
-    enum AIState {
-        Patrol = 0,
-        Wander = 1,
-        ChasingPlayer = 2,
-        AimingPlayer = 3,
-        Attacking = 4,
-        CheckingSound = 5,
-        Dead = 6,
-        TowerDefensePath = 7,
-        FriendlyFollow = 8,
-    };
+    using AIState = EnemyState;
+    using enum enemy_states::AIState;
 
     // The eye point of anything sensed is this far above its position.
     static constexpr float kEyeHeight = 1.6f;
@@ -189,8 +182,6 @@ public:
     void applyTemperatureDamage();
     void UpdateRenderers();
     void UpdateInput();
-    void SetState();
-    void ApplyState();
     void ApplyRotation();
     void SetDebug();
 
@@ -227,8 +218,31 @@ public:
     // The name of a state as the debug text shows it.
     static const char* StateName(AIState s);
 
+    // --- sense, decide, act --------------------------------------------------------------------
+    EnemyRole role() const;
+    // Fills the record of what the AI senses now, keeping perception's own bookkeeping (sensor
+    // point, target list, closest target, sight-ray throttle, alarm); sets no state.
+    void Perceive(EnemySenses& s);
+
 private:
-    void PlayerVisibilityRay(const Vec3& targetDir);
+    void Think(const EnemySenses& s);
+    void Look(float actualLookAngle, EnemySenses& s);
+    EnemySenses::Ray CastSightRay(const Vec3& targetDir);
+    EnemySenses::Body BodyOf(GameObject& target) const;
+    void RefreshTargets();
+    void PickClosestTarget();
+    void Act(const EnemySenses& s);
+    void ShowAim(const EnemySenses& s);
+    void ActPatrol(float remaining);
+    void ActDead();
+    void ActChasing(GameObject* target);
+    void ActAiming(GameObject* target);
+    void ActAttacking(GameObject* target);
+    void ActCheckingSound();
+    void ActTowerDefense(const EnemySenses& s, float remaining);
+    void ActFriendlyFollow(const EnemySenses& s);
+    EnemySenses senses_;  // this frame's, reused
+
     void ChangeWaytpoint();
     void SetRandomPosVar(const Vec3& goal);
     void SetTimeToWait();

@@ -51,7 +51,7 @@ void PrEnemyAI::MoveForward(float speed, const Vec3& goal) {
 void PrEnemyAI::StopMovement() {
     NavMeshAgent* a = agent.get();
     if (!a) return;
-    if (towerDefenseAI) {
+    if (role() == EnemyRole::TowerDefense) {
         if (attackPos == Vec3(0)) attackPos = transform().position();
         transform().SetPosition(attackPos);
         a->SetVelocity(Vec3(0));
@@ -172,7 +172,7 @@ void PrEnemyAI::EnableArmIK(bool active) {
 // --- animation events ---------------------------------------------------------------------------
 
 void PrEnemyAI::MeleeEvent() {
-    GameObject* target = towerDefenseAI ? towerDefenseTarget.get() : playerTransform.get();
+    GameObject* target = role() == EnemyRole::TowerDefense ? towerDefenseTarget.get() : playerTransform.get();
     if (!target || !weapon) return;
     weapon->AIAttackMelee(target->transform().position(), target);
 }

@@ -104,7 +104,7 @@ void PrEnemyAI::ApplyDamage(int damage) {
     if (playerTransform && !towerDefenseAI) {
         if (agent) agent->ResetPath();
         CheckPlayerNoise(playerTransform->transform().position());
-        actualState = ChasingPlayer;
+        Think(EnemySenses::OnHit(true));
     }
     Health -= damage;
     if (GameObject* splat = actualSplatVFX.get()) {
@@ -155,7 +155,7 @@ void PrEnemyAI::Die(bool temperatureDeath) {
 void PrEnemyAI::SoldierDestruction(bool temperatureDeath) {
     World& w = world();
     Transform& t = transform();
-    actualState = Dead;
+    Think(EnemySenses::OnDeath());
     if (enemyAnimator) enemyAnimator->SetBool(kDead, true);
     if (CapsuleCollider* c = CharacterCollider(gameObject())) c->SetEnabled(false);
     if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetKinematic(true);
