@@ -24,6 +24,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Text.h"
+#include "weapons/DamageLooks.h"
 #include "weapons/DamageTargets.h"
 #include "weapons/PrBullet.h"
 #include "weapons/PrWeapon.h"
@@ -34,12 +35,10 @@ namespace rescate {
 namespace {
 const Name kArmed("Armed"), kAimingParam("Aiming"), kRunStop("RunStop"), kReloading("Reloading"), kShoot("Shoot"),
     kAttackMelee("AttackMelee"), kThrowG("ThrowG"), kMeleeType("MeleeType"), kDead("Dead"), kSpeed("Speed"),
-    kUse("Use"), kStopUse("StopUse"), kDamageFXProp("_DamageFX"), kFrozenMixProp("_FrozenMix"),
-    kBurningMixProp("_BurningMix");
-constexpr const char* kPistolLyr = "PistolLyr";
-constexpr const char* kPistolActions = "PistolActions";
-constexpr const char* kRifleActions = "RifleActions";
-constexpr const char* kPartialActions = "PartialActions";
+    kUse("Use"), kStopUse("StopUse"), kSplat("Splat"), kMaskedColorA("_MaskedColorA");
+// Animator layers.
+const Name kPistolLyr("PistolLyr"), kPistolActions("PistolActions"), kRifleActions("RifleActions"),
+    kPartialActions("PartialActions");
 
 // Weapons and projectiles read a character's team, death and hit effect through this.
 const bool kRegistered = [] {
@@ -60,8 +59,8 @@ RESCATE_REFLECT(PrTopDownCharInventory) {
     r.field("price", &C::price)
         .field("characterName", &C::characterName)
         .field("changeColorsInMultiplayer", &C::changeColorsInMultiplayer)
-        .field("Health", &C::Health)
-        .field("ActualHealth", &C::ActualHealth)
+        .field("Health", &C::vitals, &Vitals::maxHealth)
+        .field("ActualHealth", &C::vitals, &Vitals::health)
         .field("oneShotHealth", &C::oneShotHealth)
         .field("Stamina", &C::Stamina)
         .field("StaminaRecoverSpeed", &C::StaminaRecoverSpeed)
@@ -71,18 +70,18 @@ RESCATE_REFLECT(PrTopDownCharInventory) {
         .field("UsingStamina", &C::UsingStamina)
         .field("isDead", &C::isDead)
         .field("DestroyOnDead", &C::DestroyOnDead)
-        .field("Damaged", &C::Damaged)
-        .field("DamagedTimer", &C::DamagedTimer)
+        .field("Damaged", &C::vitals, &Vitals::damaged)
+        .field("DamagedTimer", &C::vitals, &Vitals::damagedTimer)
         .field("NoiseTrigger", &C::NoiseTrigger)
         .field("actualNoise", &C::actualNoise)
         .field("noiseDecaySpeed", &C::noiseDecaySpeed)
         .field("enemyTeam", &C::enemyTeam)
-        .field("useTemperature", &C::useTemperature)
-        .field("temperature", &C::temperature)
-        .field("temperatureThreshold", &C::temperatureThreshold)
-        .field("temperatureDamage", &C::temperatureDamage)
-        .field("onFireSpeedFactor", &C::onFireSpeedFactor)
-        .field("tempTimer", &C::tempTimer)
+        .field("useTemperature", &C::vitals, &Vitals::useTemperature)
+        .field("temperature", &C::vitals, &Vitals::temperature)
+        .field("temperatureThreshold", &C::vitals, &Vitals::temperatureThreshold)
+        .field("temperatureDamage", &C::vitals, &Vitals::temperatureDamage)
+        .field("onFireSpeedFactor", &C::vitals, &Vitals::onFireSpeedFactor)
+        .field("tempTimer", &C::vitals, &Vitals::tempTimer)
         .field("alwaysAim", &C::alwaysAim)
         .field("playerWeaponLimit", &C::playerWeaponLimit)
         .field("InitialWeapons", &C::InitialWeapons)
@@ -219,7 +218,7 @@ void PrTopDownCharInventory::Start() {
     actualWeaponTypes.assign(static_cast<size_t>(std::max(playerWeaponLimit, 0)), 0);
     WeaponList.clear();
     if (PrWeaponList* list = WeaponListObject.get()) WeaponList = list->weapons;
-    ActualHealth = Health;
+    vitals.health = vitals.maxHealth;
     ActualStamina = Stamina;
     ActualStaminaRecover = StaminaRecoverLimit;
 
@@ -469,9 +468,9 @@ PrWeapon* PrTopDownCharInventory::activeWeapon() const {
     return go ? go->GetComponent<PrWeapon>() : nullptr;
 }
 
-void PrTopDownCharInventory::SetLayer(const char* layer, float weight) {
+void PrTopDownCharInventory::SetLayer(Name layer, float weight) {
     if (Animator* a = charAnimator.get()) {
-        int i = a->GetLayerIndex(Name(layer));
+        int i = a->GetLayerIndex(layer);
         if (i >= 0) a->SetLayerWeight(i, weight);
     }
 }
@@ -637,9 +636,9 @@ void PrTopDownCharInventory::Update() {
     if (fullPush && !rolling && !sprinting && !isThrowing && CanShoot && now >= LastFireTimer + FireRateTimer) {
         if (PrWeapon* w = activeWeapon()) {
             const std::string& text = w->gameObject().name();
-            Log::Info("Weapon[ActiveWeapon] " + text);
+            Log::Info("Weapon[ActiveWeapon] ", text);
             if (w->Type == PrWeapon::WT::Melee) {
-                Log::Info("Weapon[ActiveWeapon] 2" + text);
+                Log::Info("Weapon[ActiveWeapon] 2", text);
                 if (c) c->Rolling = true;
                 LastFireTimer = now;
                 if (Animator* a = charAnimator.get()) {
@@ -772,98 +771,67 @@ void PrTopDownCharInventory::PlayerTeam(int enTeam) {
 
 void PrTopDownCharInventory::BulletPos(Vec3 p) { LastHitPos = Vec3(p.x, 0, p.z); }
 
-void PrTopDownCharInventory::ApplyTempMod(float mod) {
-    temperature = math::Clamp(temperature + mod, 0.0f, temperatureThreshold);
-}
+void PrTopDownCharInventory::ApplyTempMod(float mod) { vitals.ChangeTemperature(mod); }
 
 void PrTopDownCharInventory::SetNewSpeed(float speedFactor) {
     if (PrTopDownCharController* c = charController.get()) c->m_MoveSpeedSpecialModifier = speedFactor;
 }
 
 void PrTopDownCharInventory::SetHealth(int HealthInt) {
-    ActualHealth = HealthInt;
+    vitals.health = HealthInt;
     if (GameObject* bar = HUDHealthBar.get()) {
-        float x = HealthInt >= 2 && Health != 0 ? math::Clamp(static_cast<float>(ActualHealth) / Health, 0.1f, 1.0f) : 0.0f;
+        const int start = vitals.maxHealth;
+        float x = HealthInt >= 2 && start != 0 ? math::Clamp(static_cast<float>(vitals.health) / start, 0.1f, 1.0f) : 0.0f;
         bar->transform().SetLocalScale(Vec3(x, 1, 1));
     }
 }
 
-void PrTopDownCharInventory::ApplyDamage(int Damage) {
-    if (ActualHealth < 1) return;
-    SetHealth(ActualHealth - Damage);
-    Damaged = true;
-    DamagedTimer = 1;
-    if (GameObject* splat = actualSplatVFX.get()) {
-        splat->transform().LookAt(LastHitPos);
-        splat->SendMessage(Name("Splat"));
-    }
-    if (ActualHealth <= 0) {
-        if (GameObject* splat = actualSplatVFX.get()) splat->transform().SetParent(nullptr, true);
-        if (Damage >= damageThreshold) explosiveDeath = true;
-        Die(false);
-    }
-}
+void PrTopDownCharInventory::ApplyDamage(int Damage) { TakeHit(Damage, true); }
+void PrTopDownCharInventory::ApplyDamageNoVFX(int Damage) { TakeHit(Damage, false); }
 
-void PrTopDownCharInventory::ApplyDamageNoVFX(int Damage) {
-    if (ActualHealth < 1) return;
-    SetHealth(ActualHealth - Damage);
-    Damaged = true;
-    DamagedTimer = 1;
-    if (ActualHealth <= 0) {
-        if (GameObject* splat = actualSplatVFX.get()) splat->transform().SetParent(nullptr, true);
-        if (Damage >= damageThreshold) explosiveDeath = true;
-        Die(true);
-    }
+void PrTopDownCharInventory::TakeHit(int damage, bool blood) {
+    if (vitals.health < 1) return;
+    SetHealth(vitals.health - damage);
+    vitals.StartFlash();
+    if (blood)
+        if (GameObject* splat = actualSplatVFX.get()) {
+            splat->transform().LookAt(LastHitPos);
+            splat->SendMessage(kSplat);
+        }
+    if (vitals.Alive()) return;
+    if (GameObject* splat = actualSplatVFX.get()) splat->transform().SetParent(nullptr, true);
+    if (damage >= damageThreshold) explosiveDeath = true;
+    Die(!blood);
 }
 
 void PrTopDownCharInventory::ApplyDamagePassive(int damage) {
     if (isDead) return;
-    SetHealth(ActualHealth - damage);
-    if (ActualHealth <= 0) {
-        if (GameObject* splat = actualSplatVFX.get()) splat->transform().SetParent(nullptr, true);
-        Die(true);
-    }
+    SetHealth(vitals.health - damage);
+    if (vitals.Alive()) return;
+    if (GameObject* splat = actualSplatVFX.get()) splat->transform().SetParent(nullptr, true);
+    Die(true);
 }
 
 void PrTopDownCharInventory::applyTemperatureDamage() {
-    if (temperature != 1.0f) ApplyDamagePassive(temperatureDamage);
+    if (vitals.temperature != 1.0f) ApplyDamagePassive(vitals.temperatureDamage);
 }
 
-void PrTopDownCharInventory::SpawnTeleportFX() {
-    Damaged = true;
-    DamagedTimer = 1;
-}
+void PrTopDownCharInventory::SpawnTeleportFX() { vitals.StartFlash(); }
 
 void PrTopDownCharInventory::DamageFlash(float dt) {
-    if (!Damaged || MeshRenderers.empty()) return;
-    DamagedTimer = math::Lerp(DamagedTimer, 0.0f, dt * 10.0f);
-    if (std::fabs(DamagedTimer) < 1.2e-44f || DamagedTimer == 0.0f) {
-        DamagedTimer = 0;
-        Damaged = false;
-    }
-    SetMaterialFloat(kDamageFXProp, DamagedTimer);
-    SetImageColor(HUDDamageFullScreen.get(), Color(1, 1, 1, DamagedTimer * 0.5f));
+    if (!vitals.damaged || MeshRenderers.empty()) return;
+    vitals.FadeFlash(dt, kFlashFade);
+    DamageLooks::ShowFlash(MeshRenderers, vitals.damagedTimer);
+    SetImageColor(HUDDamageFullScreen.get(), Color(1, 1, 1, vitals.damagedTimer * 0.5f));
 }
 
 void PrTopDownCharInventory::UpdateTemperature(float dt) {
-    if (temperature != 1.0f) {
-        if (tempTimer < 1.0f) {
-            tempTimer += dt;
-        } else {
-            tempTimer = 0;
-            applyTemperatureDamage();
-            if (isDead) return;
-        }
+    if (!vitals.useTemperature) return;
+    if (vitals.TickTemperature(dt)) {
+        applyTemperatureDamage();
+        if (isDead) return;
     }
-    SetMaterialFloat(kFrozenMixProp, math::Clamp(1.0f - temperature, 0.0f, 1.0f));
-    SetMaterialFloat(kBurningMixProp, math::Clamp(temperature - 1.0f, 0.0f, 1.0f));
-    if (GameObject* f = actualFrozenVFX.get()) f->SetActive(temperature < 1.0f);
-    if (GameObject* b = actualBurningVFX.get()) b->SetActive(temperature > 1.0f);
-}
-
-void PrTopDownCharInventory::SetMaterialFloat(Name property, float value) {
-    for (auto& r : MeshRenderers)
-        if (Renderer* mr = r.get()) mr->SetFloatWherePresent(property, value);
+    DamageLooks::ShowTemperature(MeshRenderers, vitals, actualFrozenVFX.get(), actualBurningVFX.get());
 }
 
 void PrTopDownCharInventory::SetImageColor(GameObject* go, const Color& c) {
@@ -871,28 +839,19 @@ void PrTopDownCharInventory::SetImageColor(GameObject* go, const Color& c) {
         if (auto* img = go->GetComponent<ui::Image>()) img->color = c;
 }
 
-GameObject* PrTopDownCharInventory::EnsureVFXParent() {
-    GameObject* parent = world().Find(names::VFXBloodParent);
-    if (!parent) parent = world().CreateObject(names::VFXBloodParent);
-    return parent;
-}
-
 void PrTopDownCharInventory::PrepareEffects() {
+    World& w = world();
     Transform& t = transform();
-    if (useExplosiveDeath && explosiveDeathVFX) {
-        GameObject* e = world().Instantiate(*explosiveDeathVFX, t.position(), t.rotation(), &EnsureVFXParent()->transform());
-        e->SetActive(false);
-        actualExplosiveDeathVFX = e;
-    }
-    if (deathVFX) {
-        GameObject* d = world().Instantiate(*deathVFX, t.position(), t.rotation(), &EnsureVFXParent()->transform());
-        d->SetActive(false);
-        actualDeathVFX = d;
-    }
-    if (damageSplatVFX) actualSplatVFX = world().Instantiate(*damageSplatVFX, t.position(), t.rotation(), &t);
+    if (useExplosiveDeath && explosiveDeathVFX)
+        actualExplosiveDeathVFX =
+            DamageLooks::Spawn(w, explosiveDeathVFX, t.position(), t.rotation(), &DamageLooks::BloodParent(w).transform(), true);
+    if (deathVFX)
+        actualDeathVFX = DamageLooks::Spawn(w, deathVFX, t.position(), t.rotation(), &DamageLooks::BloodParent(w).transform(), true);
+    if (damageSplatVFX) actualSplatVFX = DamageLooks::Spawn(w, damageSplatVFX, t.position(), t.rotation(), &t, false);
+    // Made on the body, then moved under the holder of burn and frost effects where there is one.
     auto temperatureFx = [&](const Ref<GameObject>& tmpl, Ref<GameObject>& out) {
-        if (!tmpl) return;
-        GameObject* fx = world().Instantiate(*tmpl, t.position(), t.rotation(), &t);
+        GameObject* fx = DamageLooks::Spawn(w, tmpl, t.position(), t.rotation(), &t, false);
+        if (!fx) return;
         if (GameObject* p = BurnAndFrozenVFXParent.get()) fx->transform().SetParent(&p->transform(), true);
         fx->SetActive(false);
         out = fx;
@@ -902,7 +861,7 @@ void PrTopDownCharInventory::PrepareEffects() {
 }
 
 void PrTopDownCharInventory::ApplyOneShotHealth() {
-    ActualHealth = 1;
+    vitals.health = 1;
     if (GameObject* bar = HUDHealthBar.get())
         if (Transform* p = bar->transform().parent()) p->gameObject().SetActive(false);
 }
@@ -988,10 +947,9 @@ void PrTopDownCharInventory::SetPlayerColors(int mode, int teamIndex, PrPlayerSe
         default: break;
     }
     if (!apply) return;
-    const Name prop("_MaskedColorA");
     for (auto& r : MeshRenderers)
         if (Renderer* mr = r.get()) {
-            mr->material().SetColor(prop, colour);
+            mr->material().SetColor(kMaskedColorA, colour);
             if (mode == 3) Log::Info(std::to_string(teamIndex));
         }
 }

@@ -11,6 +11,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
+#include "weapons/Vitals.h"
 
 namespace rescate {
 
@@ -34,8 +35,10 @@ public:
     int price = 0;
     std::string characterName = "Soldier";
     bool changeColorsInMultiplayer = true;
-    int Health = 100;
-    int ActualHealth = 100;
+    // Reflected as "Health" (the start), "ActualHealth" (points left), "temperature"... and
+    // "Damaged", "DamagedTimer"; the player's flash fades at kFlashFade.
+    Vitals vitals;
+    static constexpr float kFlashFade = 10;  // per second
     bool oneShotHealth = false;
     float Stamina = 1;
     float StaminaRecoverSpeed = 0.5f;   // per second
@@ -45,18 +48,10 @@ public:
     bool UsingStamina = false;
     bool isDead = false;
     bool DestroyOnDead = false;
-    bool Damaged = false;
-    float DamagedTimer = 0;
     Ref<SphereCollider> NoiseTrigger;
     float actualNoise = 0;        // metres
     float noiseDecaySpeed = 10;   // metres per second
     int enemyTeam = 1;
-    bool useTemperature = true;
-    float temperature = 1;
-    float temperatureThreshold = 2;
-    int temperatureDamage = 5;
-    float onFireSpeedFactor = 0.5f;
-    float tempTimer = 0;
     bool alwaysAim = false;
     int playerWeaponLimit = 2;
     std::vector<Ref<PrWeapon>> InitialWeapons;
@@ -229,16 +224,15 @@ public:
 private:
     int playerNumber() const;
     void PrepareEffects();
+    void TakeHit(int damage, bool blood);
     void DamageFlash(float dt);
     void UpdateTemperature(float dt);
     void UpdateStamina(float dt);
-    void SetMaterialFloat(Name property, float value);
     void SetLaser(bool on);
     void SetGrenadeText();
-    void SetLayer(const char* layer, float weight);
+    void SetLayer(Name layer, float weight);
     void CancelReload();
     bool RollingOrSprinting() const;
-    GameObject* EnsureVFXParent();
     static void SetImageColor(GameObject* go, const Color& c);
     bool prepared_ = false;
     std::array<Name, 17> inputNames_{};

@@ -49,14 +49,14 @@ Vec3 EyePoint(const GameObject& go) { return go.transform().position() + Vec3(0,
 RESCATE_REFLECT(PrEnemyAI) {
     (void)kRegistered;
     r.field("type", &PrEnemyAI::type)
-        .field("Health", &PrEnemyAI::Health)
+        .field("Health", &PrEnemyAI::vitals, &Vitals::health)
         .field("dead", &PrEnemyAI::dead)
-        .field("useTemperature", &PrEnemyAI::useTemperature)
-        .field("temperature", &PrEnemyAI::temperature)
-        .field("temperatureThreshold", &PrEnemyAI::temperatureThreshold)
-        .field("temperatureDamage", &PrEnemyAI::temperatureDamage)
-        .field("onFireSpeedFactor", &PrEnemyAI::onFireSpeedFactor)
-        .field("tempTimer", &PrEnemyAI::tempTimer)
+        .field("useTemperature", &PrEnemyAI::vitals, &Vitals::useTemperature)
+        .field("temperature", &PrEnemyAI::vitals, &Vitals::temperature)
+        .field("temperatureThreshold", &PrEnemyAI::vitals, &Vitals::temperatureThreshold)
+        .field("temperatureDamage", &PrEnemyAI::vitals, &Vitals::temperatureDamage)
+        .field("onFireSpeedFactor", &PrEnemyAI::vitals, &Vitals::onFireSpeedFactor)
+        .field("tempTimer", &PrEnemyAI::vitals, &Vitals::tempTimer)
         .field("actualState", &PrEnemyAI::actualState)
         .field("stopPlaying", &PrEnemyAI::stopPlaying)
         .field("chasingSpeed", &PrEnemyAI::chasingSpeed)
@@ -130,8 +130,8 @@ RESCATE_REFLECT(PrEnemyAI) {
         .field("destroyOnDead", &PrEnemyAI::destroyOnDead)
         .field("MeshRenderers", &PrEnemyAI::MeshRenderers)
         .field("LastHitPos", &PrEnemyAI::LastHitPos)
-        .field("Damaged", &PrEnemyAI::Damaged)
-        .field("DamagedTimer", &PrEnemyAI::DamagedTimer)
+        .field("Damaged", &PrEnemyAI::vitals, &Vitals::damaged)
+        .field("DamagedTimer", &PrEnemyAI::vitals, &Vitals::damagedTimer)
         .field("destroyDeadBody", &PrEnemyAI::destroyDeadBody)
         .field("destroyDeadBodyTimer", &PrEnemyAI::destroyDeadBodyTimer)
         .field("BurnAndFrozenVFXParent", &PrEnemyAI::BurnAndFrozenVFXParent)
@@ -423,7 +423,7 @@ void PrEnemyAI::CheckPlayerNoise(const Vec3& noisePos) {
 void PrEnemyAI::SetState() {
     World& w = world();
     const float dt = w.time().deltaTime;
-    if (Health < 1 || dead) {
+    if (vitals.health < 1 || dead) {
         actualState = Dead;
         if (destroyDeadBody) {
             destroyDeadBodyTimer -= dt;

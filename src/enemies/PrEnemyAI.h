@@ -11,6 +11,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/physics/RaycastHit.h"
+#include "weapons/Vitals.h"
 
 namespace rescate {
 
@@ -45,14 +46,11 @@ public:
     static constexpr unsigned kSightMask = 0x4300;
 
     enemyType type = Soldier;
-    int Health = 100;
+    // Reflected as "Health" (points left), "temperature"... and "Damaged", "DamagedTimer"; the
+    // enemy's flash fades at kFlashFade.
+    Vitals vitals;
+    static constexpr float kFlashFade = 15;  // per second
     bool dead = false;
-    bool useTemperature = true;
-    float temperature = 1;            // 1 normal, 0 frozen, above 1 burning
-    float temperatureThreshold = 2;   // highest temperature
-    int temperatureDamage = 5;        // per tick (about once a second)
-    float onFireSpeedFactor = 0.5f;
-    float tempTimer = 0;
     AIState actualState = Patrol;
     bool stopPlaying = false;
     float chasingSpeed = 1;           // speed values; agent m/s = value + 0.8
@@ -126,8 +124,6 @@ public:
     bool destroyOnDead = false;
     std::vector<Ref<Renderer>> MeshRenderers;
     Vec3 LastHitPos{0};
-    bool Damaged = false;
-    float DamagedTimer = 0;           // flash strength [0..1]
     bool destroyDeadBody = false;
     float destroyDeadBodyTimer = 5;
     Ref<GameObject> BurnAndFrozenVFXParent;
@@ -235,11 +231,9 @@ private:
     void RefreshSensor();
     void PrepareEffects();
     void PassiveHit(int damage);
-    void SetRendererFloat(Name property, float value);
     void KillingBlow(int damage, bool temperatureDeath);
     bool TargetIsDead(GameObject& target) const;
     float SpeedParam() const;
-    GameObject* EnsureBloodParent();
 
     std::vector<GameObject*> scratch_;  // tag searches, reused so a frame does not allocate
     std::vector<RaycastHit> rayHits_;   // sight rays, reused likewise

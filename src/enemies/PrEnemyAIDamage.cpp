@@ -15,6 +15,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
+#include "weapons/DamageLooks.h"
 #include "weapons/PrWeapon.h"
 #include "weapons/TagsAndMessages.h"
 
@@ -26,9 +27,6 @@ const Name kType{"Type"};
 const Name kSide{"Side"};
 const Name kDead{"Dead"};
 const Name kSplat{"Splat"};
-const Name kDamageFX{"_DamageFX"};
-const Name kFrozenMix{"_FrozenMix"};
-const Name kBurningMix{"_BurningMix"};
 
 // The capsule the character moves with (not the trigger that hears noises).
 CapsuleCollider* CharacterCollider(GameObject& go) {
@@ -51,32 +49,25 @@ std::string Number(float v) {
 
 // --- effect objects at creation -----------------------------------------------------------------
 
-GameObject* PrEnemyAI::EnsureBloodParent() {
-    World& w = world();
-    if (GameObject* p = w.Find(names::VFXBloodParent)) return p;
-    return w.CreateObject(names::VFXBloodParent);
-}
-
 void PrEnemyAI::PrepareEffects() {
     World& w = world();
     Transform& t = transform();
     EnemyBodyLink::AddRagdoll(gameObject());
-    if (useExplosiveDeath && explosiveDeathVFX) {
-        GameObject* fx = w.Instantiate(*explosiveDeathVFX, t.position(), t.rotation());
-        fx->SetActive(false);
-        fx->transform().SetParent(&EnsureBloodParent()->transform());
-        actualExplosiveDeathVFX = fx;
-    }
-    if (damageSplatVFX) {
-        actualSplatVFX = w.Instantiate(*damageSplatVFX, t.position(), math::Identity, &t);
-    }
+    if (useExplosiveDeath)
+        if (GameObject* fx = DamageLooks::Spawn(w, explosiveDeathVFX, t.position(), t.rotation(), nullptr, true)) {
+            fx->transform().SetParent(&DamageLooks::BloodParent(w).transform());
+            actualExplosiveDeathVFX = fx;
+        }
+    if (damageSplatVFX) actualSplatVFX = DamageLooks::Spawn(w, damageSplatVFX, t.position(), math::Identity, &t, false);
+    // Shown from the start until the first temperature step hides what does not apply.
     Transform* vfxParent = BurnAndFrozenVFXParent ? &BurnAndFrozenVFXParent->transform() : &t;
-    if (frozenVFX) actualFrozenVFX = w.Instantiate(*frozenVFX, t.position(), math::Identity, vfxParent);
-    if (burningVFX) actualBurningVFX = w.Instantiate(*burningVFX, t.position(), math::Identity, vfxParent);
+    if (frozenVFX) actualFrozenVFX = DamageLooks::Spawn(w, frozenVFX, t.position(), math::Identity, vfxParent, false);
+    if (burningVFX) actualBurningVFX = DamageLooks::Spawn(w, burningVFX, t.position(), math::Identity, vfxParent, false);
     if (deathVFX) {
+        // Made at the template's own pose; placed when it plays.
         GameObject* fx = w.Instantiate(*deathVFX);
         fx->SetActive(false);
-        fx->transform().SetParent(&EnsureBloodParent()->transform());
+        fx->transform().SetParent(&DamageLooks::BloodParent(w).transform());
         actualDeathVFX = fx;
     }
 }
@@ -85,9 +76,7 @@ void PrEnemyAI::PrepareEffects() {
 
 void PrEnemyAI::BulletPos(Vec3 BulletPosition) { LastHitPos = Vec3(BulletPosition.x, 0, BulletPosition.z); }
 
-void PrEnemyAI::ApplyTempMod(float temperatureMod) {
-    temperature = math::Clamp(temperature + temperatureMod, 0.0f, temperatureThreshold);
-}
+void PrEnemyAI::ApplyTempMod(float temperatureMod) { vitals.ChangeTemperature(temperatureMod); }
 
 void PrEnemyAI::ApplyDamage(int damage) {
     if (actualState == Dead || dead) return;
@@ -99,20 +88,19 @@ void PrEnemyAI::ApplyDamage(int damage) {
         enemyAnimator->SetTrigger(kHit);
         enemyAnimator->SetInteger(kType, world().random().Range(0, hitAnimsMaxTypes));
     }
-    Damaged = true;
-    DamagedTimer = 1;
+    vitals.StartFlash();
     if (playerTransform && !towerDefenseAI) {
         if (agent) agent->ResetPath();
         CheckPlayerNoise(playerTransform->transform().position());
         actualState = ChasingPlayer;
     }
-    Health -= damage;
+    const bool killed = vitals.Hurt(damage);
     if (GameObject* splat = actualSplatVFX.get()) {
         splat->transform().LookAt(LastHitPos);
         splat->SendMessage(kSplat);
     }
     if (stopIfGetHit && agent) agent->SetVelocity(Vec3(0));
-    if (Health > 0) return;
+    if (!killed) return;
     KillingBlow(damage, false);
 }
 
@@ -121,8 +109,7 @@ void PrEnemyAI::ApplyDamagePassive(int damage) { PassiveHit(damage); }
 
 void PrEnemyAI::PassiveHit(int damage) {
     if (actualState == Dead || dead) return;
-    Health -= damage;
-    if (Health > 0) return;
+    if (!vitals.Hurt(damage)) return;
     KillingBlow(damage, true);
 }
 
@@ -219,38 +206,19 @@ void PrEnemyAI::PodDestruction(const Vec3& hitDir) {
 // --- temperature and looks ----------------------------------------------------------------------
 
 void PrEnemyAI::ApplyTemperature() {
-    if (!useTemperature) return;
-    if (temperature != 1) {
-        if (tempTimer < 1) {
-            tempTimer += world().time().deltaTime;
-        } else {
-            tempTimer = 0;
-            applyTemperatureDamage();
-        }
-    }
-    SetRendererFloat(kFrozenMix, math::Clamp01(1 - temperature));
-    SetRendererFloat(kBurningMix, math::Clamp01(temperature - 1));
-    if (actualFrozenVFX) actualFrozenVFX->SetActive(temperature < 1);
-    if (actualBurningVFX) actualBurningVFX->SetActive(temperature > 1);
+    if (!vitals.useTemperature) return;
+    if (vitals.TickTemperature(world().time().deltaTime)) applyTemperatureDamage();
+    DamageLooks::ShowTemperature(MeshRenderers, vitals, actualFrozenVFX.get(), actualBurningVFX.get());
 }
 
 void PrEnemyAI::applyTemperatureDamage() {
-    if (temperature < 1 || temperature > 1) ApplyDamagePassive(temperatureDamage);
+    if (vitals.temperature != 1.0f) ApplyDamagePassive(vitals.temperatureDamage);
 }
 
 void PrEnemyAI::UpdateRenderers() {
-    if (!Damaged || MeshRenderers.empty()) return;
-    DamagedTimer = math::Lerp(DamagedTimer, 0.0f, 15 * world().time().deltaTime);
-    if (math::Approximately(DamagedTimer, 0)) {
-        DamagedTimer = 0;
-        Damaged = false;
-    }
-    SetRendererFloat(kDamageFX, DamagedTimer);
-}
-
-void PrEnemyAI::SetRendererFloat(Name property, float value) {
-    for (const Ref<Renderer>& r : MeshRenderers)
-        if (Renderer* mr = r.get()) mr->SetFloatWherePresent(property, value);
+    if (!vitals.damaged || MeshRenderers.empty()) return;
+    vitals.FadeFlash(world().time().deltaTime, kFlashFade);
+    DamageLooks::ShowFlash(MeshRenderers, vitals.damagedTimer);
 }
 
 // --- debug text ---------------------------------------------------------------------------------

@@ -48,7 +48,7 @@ TEST_P(OneDeath, SeveralKillingHitsInOneFrameAnnounceOneDeath) {
     EXPECT_EQ(counter->enemyDead, 1) << c.name;
     EXPECT_EQ(CountNamed(world, "Reward(Clone)"), 1) << c.name;
     EXPECT_TRUE(ai->dead);
-    EXPECT_EQ(ai->Health, -20);
+    EXPECT_EQ(ai->vitals.health, -20);
     EXPECT_EQ(go.tag(), tags::Untagged());
     if (c.type == PrEnemyAI::Pod) {
         EXPECT_EQ(go.name(), "Enemy_DEAD");
@@ -82,7 +82,7 @@ TEST_P(KillingBlow, FiftyBlowsTheSoldierApartFortyNineFellsIt) {
     GameObject* blast = Template("BodyParts");
     GameObject* pool = Template("BloodPool");
     PrEnemyAI* ai = Enemy({1, 0, 1}, [&](PrEnemyAI& e) {
-        e.Health = c.damage;
+        e.vitals.health = c.damage;
         e.explosiveDeathVFX = blast;
         e.deathVFX = pool;
     });
@@ -127,14 +127,14 @@ TEST_F(EnemyWorld, BurningEnemyDiesAfterTwentyTicksWithoutAGroundEffect) {
     ai->gameObject().transform().SetParent(&objective->transform());
     Frames(1);
     ai->gameObject().SendMessage(Name("ApplyTempMod"), 5.0f);
-    EXPECT_EQ(ai->temperature, 2);
+    EXPECT_EQ(ai->vitals.temperature, 2);
     int ticks = 0;
-    int health = ai->Health;
+    int health = ai->vitals.health;
     for (int f = 0; f < 16 * 30 && !ai->dead; ++f) {
         Frames(1);
-        if (ai->Health != health) {
+        if (ai->vitals.health != health) {
             ++ticks;
-            health = ai->Health;
+            health = ai->vitals.health;
         }
         if (f == 0) {
             EXPECT_TRUE(ai->actualBurningVFX->activeSelf());
@@ -156,9 +156,9 @@ TEST_F(EnemyWorld, TemperatureAndHitPositionMessages) {
     PrEnemyAI* ai = Enemy({0, 0, 0});
     Frames(1);
     for (const Case& c : cases) {
-        ai->temperature = 1;
+        ai->vitals.temperature = 1;
         ai->gameObject().SendMessage(Name("ApplyTempMod"), c.mod);
-        EXPECT_EQ(ai->temperature, c.expected) << c.mod;
+        EXPECT_EQ(ai->vitals.temperature, c.expected) << c.mod;
     }
     ai->gameObject().SendMessage(Name("BulletPos"), Vec3(3, 7, -2));
     EXPECT_EQ(ai->LastHitPos, Vec3(3, 0, -2));
@@ -177,9 +177,9 @@ TEST_F(EnemyWorld, PodHitReactionReportsTheSide) {
         EXPECT_EQ(ai->enemyAnimator->GetInteger(Name("Side")), c.side) << c.from.z;
         EXPECT_TRUE(ai->enemyAnimator->GetTrigger(Name("Hit")));
     }
-    EXPECT_EQ(ai->Health, 97);
-    EXPECT_TRUE(ai->Damaged);
-    EXPECT_EQ(ai->DamagedTimer, 1);
+    EXPECT_EQ(ai->vitals.health, 97);
+    EXPECT_TRUE(ai->vitals.damaged);
+    EXPECT_EQ(ai->vitals.damagedTimer, 1);
 }
 
 TEST_F(EnemyWorld, DeadBodyIsRemovedAfterItsTimer) {
