@@ -1,13 +1,15 @@
 #pragma once
-// The second behaviour of every player character, beside its controller: weapon slots and
-// starting weapons, firing and aiming from the fire stick, reloads with the quick-reload
-// window, melee, grenades, stamina; health, damage flash, temperature and death; the noise
-// sphere enemies hear; keys, compass and the HUD links.
+// The second behaviour of every player character, beside its controller. Its pieces live in
+// their own sources: the weapon belt (PrTopDownCharInventoryWeapons.cpp: slots, switching,
+// firing, reloads, melee, grenades), the vitals and death (PrTopDownCharInventoryVitals.cpp, on
+// the shared Vitals), the HUD, keys, compass, noise and footsteps (PrTopDownCharInventoryHUD.cpp);
+// creation, stamina and the frame stay in PrTopDownCharInventory.cpp.
 #include <array>
 #include <string>
 #include <vector>
 
 #include "character/CharacterInventoryLink.h"
+#include "records/PrPlayerSettings.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
@@ -19,7 +21,6 @@ class Animator;
 class AudioSource;
 class Renderer;
 class PrCharacterIK;
-class PrPlayerSettings;
 class PrTopDownCharController;
 class PrWeapon;
 class PrWeaponList;
@@ -228,6 +229,7 @@ private:
     void DamageFlash(float dt);
     void UpdateTemperature(float dt);
     void UpdateStamina(float dt);
+    void UpdateWeaponInput(float now);
     void SetLaser(bool on);
     void SetGrenadeText();
     void SetLayer(Name layer, float weight);
@@ -235,7 +237,7 @@ private:
     bool RollingOrSprinting() const;
     static void SetImageColor(GameObject* go, const Color& c);
     bool prepared_ = false;
-    std::array<Name, 17> inputNames_{};
+    std::array<Name, InputSlot::Count> inputNames_{};
 };
 
 }  // namespace rescate
