@@ -13,6 +13,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
+#include "weapons/DamageLooks.h"
 #include "weapons/Vitals.h"
 
 namespace rescate {
@@ -22,6 +23,7 @@ class AudioSource;
 class Renderer;
 class PrCharacterIK;
 class PrTopDownCharController;
+class ParticleSystem;
 class PrWeapon;
 class PrWeaponList;
 class SphereCollider;
@@ -86,20 +88,8 @@ public:
     Ref<GameObject> DamageFX;
     Vec3 LastHitPos{0};
     std::vector<Ref<Renderer>> MeshRenderers;
-    Ref<GameObject> BurnAndFrozenVFXParent;
-    Ref<GameObject> frozenVFX;
-    Ref<GameObject> actualFrozenVFX;
-    Ref<GameObject> burningVFX;
-    Ref<GameObject> actualBurningVFX;
-    Ref<GameObject> damageSplatVFX;
-    Ref<GameObject> actualSplatVFX;
-    Ref<GameObject> deathVFX;
-    Ref<GameObject> actualDeathVFX;
-    bool useExplosiveDeath = true;
-    bool explosiveDeath = false;
-    int damageThreshold = 50;
-    Ref<GameObject> explosiveDeathVFX;
-    Ref<GameObject> actualExplosiveDeathVFX;
+    // Reflected as "frozenVFX", "actualSplatVFX", "explosiveDeath"...: the effects of hurts and death.
+    DamageLooks looks;
     bool useRagdollDeath = false;
     float ragdollForceFactor = 1;
     float FootStepsRate = 0.4f;
@@ -237,6 +227,7 @@ private:
     bool RollingOrSprinting() const;
     static void SetImageColor(GameObject* go, const Color& c);
     bool prepared_ = false;
+    std::vector<ParticleSystem*> particles_;  // the death effect's, reused
     std::array<Name, InputSlot::Count> inputNames_{};
 };
 

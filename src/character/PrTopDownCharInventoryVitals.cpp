@@ -7,15 +7,14 @@
 #include "platform/core/World.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/render/ParticleSystem.h"
 #include "weapons/DamageLooks.h"
 #include "weapons/TagsAndMessages.h"
 
 namespace rescate {
 
 namespace {
-const Name kDead("Dead"),
-    kSplat("Splat");
+const Name kDead("Dead");
+constexpr float kDeathFXHeight = 0.05f;  // metres above the ground
 }  // namespace
 
 void PrTopDownCharInventory::PlayerTeam(int enTeam) {
@@ -40,14 +39,9 @@ void PrTopDownCharInventory::TakeHit(int damage, bool blood) {
     if (vitals.health < 1) return;
     SetHealth(vitals.health - damage);
     vitals.StartFlash();
-    if (blood)
-        if (GameObject* splat = actualSplatVFX.get()) {
-            splat->transform().LookAt(LastHitPos);
-            splat->SendMessage(kSplat);
-        }
+    if (blood) looks.Splat(LastHitPos);
     if (vitals.Alive()) return;
-    if (GameObject* splat = actualSplatVFX.get()) splat->transform().SetParent(nullptr, true);
-    if (damage >= damageThreshold) explosiveDeath = true;
+    looks.KillingBlow(damage);
     Die(!blood);
 }
 
@@ -55,7 +49,7 @@ void PrTopDownCharInventory::ApplyDamagePassive(int damage) {
     if (isDead) return;
     SetHealth(vitals.health - damage);
     if (vitals.Alive()) return;
-    if (GameObject* splat = actualSplatVFX.get()) splat->transform().SetParent(nullptr, true);
+    looks.LeaveSplat();  // a wasting death is never explosive
     Die(true);
 }
 
@@ -76,28 +70,29 @@ void PrTopDownCharInventory::UpdateTemperature(float dt) {
         applyTemperatureDamage();
         if (isDead) return;
     }
-    DamageLooks::ShowTemperature(MeshRenderers, vitals, actualFrozenVFX.get(), actualBurningVFX.get());
+    looks.ShowTemperature(MeshRenderers, vitals);
 }
 
 void PrTopDownCharInventory::PrepareEffects() {
     World& w = world();
     Transform& t = transform();
-    if (useExplosiveDeath && explosiveDeathVFX)
-        actualExplosiveDeathVFX =
-            DamageLooks::Spawn(w, explosiveDeathVFX, t.position(), t.rotation(), &DamageLooks::BloodParent(w).transform(), true);
-    if (deathVFX)
-        actualDeathVFX = DamageLooks::Spawn(w, deathVFX, t.position(), t.rotation(), &DamageLooks::BloodParent(w).transform(), true);
-    if (damageSplatVFX) actualSplatVFX = DamageLooks::Spawn(w, damageSplatVFX, t.position(), t.rotation(), &t, false);
+    DamageLooks& l = looks;
+    if (l.useExplosiveDeath && l.explosiveDeathVFX)
+        l.actualExplosiveDeathVFX =
+            DamageLooks::Spawn(w, l.explosiveDeathVFX, t.position(), t.rotation(), &DamageLooks::BloodParent(w).transform(), true);
+    if (l.deathVFX)
+        l.actualDeathVFX = DamageLooks::Spawn(w, l.deathVFX, t.position(), t.rotation(), &DamageLooks::BloodParent(w).transform(), true);
+    if (l.damageSplatVFX) l.actualSplatVFX = DamageLooks::Spawn(w, l.damageSplatVFX, t.position(), t.rotation(), &t, false);
     // Made on the body, then moved under the holder of burn and frost effects where there is one.
     auto temperatureFx = [&](const Ref<GameObject>& tmpl, Ref<GameObject>& out) {
         GameObject* fx = DamageLooks::Spawn(w, tmpl, t.position(), t.rotation(), &t, false);
         if (!fx) return;
-        if (GameObject* p = BurnAndFrozenVFXParent.get()) fx->transform().SetParent(&p->transform(), true);
+        if (GameObject* p = l.BurnAndFrozenVFXParent.get()) fx->transform().SetParent(&p->transform(), true);
         fx->SetActive(false);
         out = fx;
     };
-    temperatureFx(frozenVFX, actualFrozenVFX);
-    temperatureFx(burningVFX, actualBurningVFX);
+    temperatureFx(l.frozenVFX, l.actualFrozenVFX);
+    temperatureFx(l.burningVFX, l.actualBurningVFX);
 }
 
 void PrTopDownCharInventory::ApplyOneShotHealth() {
@@ -125,30 +120,14 @@ void PrTopDownCharInventory::Die(bool temperatureDeath) {
         Vec3 pos = LastHitPos + Vec3(0, 1.5f, 0);
         Vec3 force = math::Normalized(transform().position() - LastHitPos) * ragdollForceFactor *
                      world().random().Range(0.8f, 1.2f);
-        if (auto* ragdoll = GetComponent<PrCharacterRagdoll>()) ragdoll->SetForceToRagdoll(pos, force, BurnAndFrozenVFXParent.get());
+        if (auto* ragdoll = GetComponent<PrCharacterRagdoll>()) ragdoll->SetForceToRagdoll(pos, force, looks.BurnAndFrozenVFXParent.get());
     }
 
     gameObject().SendMessageUpwards(msg::PlayerDied, playerNumber());
     gameObject().SendMessageUpwards(msg::NewFrag, enemyTeam);
     AIUpdatePlayerCount();
 
-    if (explosiveDeath && actualExplosiveDeathVFX) {
-        GameObject* e = actualExplosiveDeathVFX.get();
-        e->transform().SetPositionAndRotation(transform().position(), transform().rotation());
-        e->SetActive(true);
-        e->SendMessage(msg::SetExplosiveForce, LastHitPos + Vec3(0, 1.5f, 0));
-        world().Destroy(&gameObject());
-    } else if (deathVFX && actualDeathVFX && !temperatureDeath) {
-        GameObject* d = actualDeathVFX.get();
-        Vec3 p = transform().position();
-        d->transform().SetPosition(Vec3(p.x, 0, p.z));
-        d->transform().LookAt(LastHitPos);
-        d->transform().SetPosition(Vec3(p.x, 0.05f, p.z));
-        d->SetActive(true);
-        std::vector<ParticleSystem*> systems;
-        d->GetComponentsInChildren<ParticleSystem>(systems);
-        for (ParticleSystem* ps : systems) ps->Play(false);
-    }
+    looks.PlayDeath(world(), gameObject(), LastHitPos, temperatureDeath, kDeathFXHeight, particles_);
     AIUpdatePlayerCount();
     if (c) world().Destroy(c);
     if (capsule) world().Destroy(capsule);

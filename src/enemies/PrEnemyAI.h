@@ -11,6 +11,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/physics/RaycastHit.h"
+#include "weapons/DamageLooks.h"
 #include "weapons/Vitals.h"
 
 namespace rescate {
@@ -126,21 +127,9 @@ public:
     Vec3 LastHitPos{0};
     bool destroyDeadBody = false;
     float destroyDeadBodyTimer = 5;
-    Ref<GameObject> BurnAndFrozenVFXParent;
-    Ref<GameObject> frozenVFX;
-    Ref<GameObject> actualFrozenVFX;
-    Ref<GameObject> burningVFX;
-    Ref<GameObject> actualBurningVFX;
-    Ref<GameObject> damageSplatVFX;
-    Ref<GameObject> actualSplatVFX;
-    Ref<GameObject> deathVFX;
-    float deathVFXHeightOffset = -0.1f;
-    Ref<GameObject> actualDeathVFX;
-    bool useExplosiveDeath = true;
-    bool explosiveDeath = false;
-    int damageThreshold = 50;
-    Ref<GameObject> explosiveDeathVFX;
-    Ref<GameObject> actualExplosiveDeathVFX;
+    // Reflected as "frozenVFX", "actualSplatVFX", "explosiveDeath"...: the effects of hurts and death.
+    DamageLooks looks;
+    float deathVFXHeightOffset = -0.1f;  // height of the death effect on the ground
     bool useRagdollDeath = false;
     float ragdollForceFactor = 1;
     Vec3 ragdollForce{0};

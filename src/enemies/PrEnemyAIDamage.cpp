@@ -26,7 +26,6 @@ const Name kHit{"Hit"};
 const Name kType{"Type"};
 const Name kSide{"Side"};
 const Name kDead{"Dead"};
-const Name kSplat{"Splat"};
 
 // The capsule the character moves with (not the trigger that hears noises).
 CapsuleCollider* CharacterCollider(GameObject& go) {
@@ -53,22 +52,24 @@ void PrEnemyAI::PrepareEffects() {
     World& w = world();
     Transform& t = transform();
     EnemyBodyLink::AddRagdoll(gameObject());
-    if (useExplosiveDeath)
-        if (GameObject* fx = DamageLooks::Spawn(w, explosiveDeathVFX, t.position(), t.rotation(), nullptr, true)) {
+    DamageLooks& l = looks;
+    if (l.useExplosiveDeath)
+        if (GameObject* fx = DamageLooks::Spawn(w, l.explosiveDeathVFX, t.position(), t.rotation(), nullptr, true)) {
             fx->transform().SetParent(&DamageLooks::BloodParent(w).transform());
-            actualExplosiveDeathVFX = fx;
+            l.actualExplosiveDeathVFX = fx;
         }
-    if (damageSplatVFX) actualSplatVFX = DamageLooks::Spawn(w, damageSplatVFX, t.position(), math::Identity, &t, false);
+    if (l.damageSplatVFX) l.actualSplatVFX = DamageLooks::Spawn(w, l.damageSplatVFX, t.position(), math::Identity, &t, false);
     // Shown from the start until the first temperature step hides what does not apply.
-    Transform* vfxParent = BurnAndFrozenVFXParent ? &BurnAndFrozenVFXParent->transform() : &t;
-    if (frozenVFX) actualFrozenVFX = DamageLooks::Spawn(w, frozenVFX, t.position(), math::Identity, vfxParent, false);
-    if (burningVFX) actualBurningVFX = DamageLooks::Spawn(w, burningVFX, t.position(), math::Identity, vfxParent, false);
-    if (deathVFX) {
+    Transform* vfxParent = l.BurnAndFrozenVFXParent ? &l.BurnAndFrozenVFXParent->transform() : &t;
+    if (l.frozenVFX) l.actualFrozenVFX = DamageLooks::Spawn(w, l.frozenVFX, t.position(), math::Identity, vfxParent, false);
+    if (l.burningVFX)
+        l.actualBurningVFX = DamageLooks::Spawn(w, l.burningVFX, t.position(), math::Identity, vfxParent, false);
+    if (l.deathVFX) {
         // Made at the template's own pose; placed when it plays.
-        GameObject* fx = w.Instantiate(*deathVFX);
+        GameObject* fx = w.Instantiate(*l.deathVFX);
         fx->SetActive(false);
         fx->transform().SetParent(&DamageLooks::BloodParent(w).transform());
-        actualDeathVFX = fx;
+        l.actualDeathVFX = fx;
     }
 }
 
@@ -95,10 +96,7 @@ void PrEnemyAI::ApplyDamage(int damage) {
         actualState = ChasingPlayer;
     }
     const bool killed = vitals.Hurt(damage);
-    if (GameObject* splat = actualSplatVFX.get()) {
-        splat->transform().LookAt(LastHitPos);
-        splat->SendMessage(kSplat);
-    }
+    looks.Splat(LastHitPos);
     if (stopIfGetHit && agent) agent->SetVelocity(Vec3(0));
     if (!killed) return;
     KillingBlow(damage, false);
@@ -114,8 +112,7 @@ void PrEnemyAI::PassiveHit(int damage) {
 }
 
 void PrEnemyAI::KillingBlow(int damage, bool temperatureDeath) {
-    if (damage >= damageThreshold) explosiveDeath = true;
-    if (actualSplatVFX) actualSplatVFX->transform().SetParent(nullptr);
+    looks.KillingBlow(damage);
     Die(temperatureDeath);
 }
 
@@ -156,25 +153,9 @@ void PrEnemyAI::SoldierDestruction(bool temperatureDeath) {
                        w.random().Range(0.8f, 1.2f);
         if (!temperatureDeath)
             EnemyBodyLink::PushRagdoll(gameObject(), LastHitPos + Vec3(0, kEyeHeight, 0), ragdollForce,
-                                       BurnAndFrozenVFXParent.get());
+                                       looks.BurnAndFrozenVFXParent.get());
     }
-    if (explosiveDeath && actualExplosiveDeathVFX) {
-        GameObject& fx = *actualExplosiveDeathVFX;
-        fx.transform().SetPositionAndRotation(t.position(), t.rotation());
-        fx.SetActive(true);
-        fx.SendMessage(msg::SetExplosiveForce, LastHitPos + Vec3(0, 1.5f, 0));
-        w.Destroy(&gameObject());
-    } else if (deathVFX && actualDeathVFX && !temperatureDeath) {
-        Transform& fx = actualDeathVFX->transform();
-        const Vec3 p = t.position();
-        fx.SetPosition(Vec3(p.x, 0, p.z));
-        fx.LookAt(LastHitPos);
-        fx.SetPosition(Vec3(p.x, deathVFXHeightOffset, p.z));
-        actualDeathVFX->SetActive(true);
-        particles_.clear();
-        actualDeathVFX->GetComponentsInChildren(particles_);
-        for (ParticleSystem* ps : particles_) ps->Play(false);
-    }
+    looks.PlayDeath(w, gameObject(), LastHitPos, temperatureDeath, deathVFXHeightOffset, particles_);
 }
 
 void PrEnemyAI::PodDestruction(const Vec3& hitDir) {
@@ -208,7 +189,7 @@ void PrEnemyAI::PodDestruction(const Vec3& hitDir) {
 void PrEnemyAI::ApplyTemperature() {
     if (!vitals.useTemperature) return;
     if (vitals.TickTemperature(world().time().deltaTime)) applyTemperatureDamage();
-    DamageLooks::ShowTemperature(MeshRenderers, vitals, actualFrozenVFX.get(), actualBurningVFX.get());
+    looks.ShowTemperature(MeshRenderers, vitals);
 }
 
 void PrEnemyAI::applyTemperatureDamage() {

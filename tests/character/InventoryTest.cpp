@@ -173,7 +173,7 @@ TEST_F(Inventory, DamageHealthBarTeamsAndExplosiveDeath) {
         fresh->gameObject().SendMessage("ApplyDamage", 100 - c.damage);
         fresh->gameObject().SendMessage("ApplyDamage", c.damage);
         EXPECT_TRUE(fresh->isDead) << c.damage;
-        EXPECT_EQ(fresh->explosiveDeath, c.explosive) << c.damage;
+        EXPECT_EQ(fresh->looks.explosiveDeath, c.explosive) << c.damage;
         EXPECT_EQ(fresh->gameObject().tag(), Name("Untagged"));
     }
 }

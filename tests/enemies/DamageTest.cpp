@@ -34,7 +34,7 @@ TEST_P(OneDeath, SeveralKillingHitsInOneFrameAnnounceOneDeath) {
     PrEnemyAI* ai = Enemy({0, 0, 0}, [&](PrEnemyAI& e) {
         e.type = c.type;
         e.premio = reward;
-        e.useExplosiveDeath = false;
+        e.looks.useExplosiveDeath = false;
     });
     ai->gameObject().transform().SetParent(&objective->transform());
     GameObject* root = world.CreateObject("Root", &ai->gameObject());
@@ -83,15 +83,15 @@ TEST_P(KillingBlow, FiftyBlowsTheSoldierApartFortyNineFellsIt) {
     GameObject* pool = Template("BloodPool");
     PrEnemyAI* ai = Enemy({1, 0, 1}, [&](PrEnemyAI& e) {
         e.vitals.health = c.damage;
-        e.explosiveDeathVFX = blast;
-        e.deathVFX = pool;
+        e.looks.explosiveDeathVFX = blast;
+        e.looks.deathVFX = pool;
     });
     Frames(1);
     GameObject* parent = world.Find("VFXBloodParent");
     ASSERT_TRUE(parent);
-    ASSERT_TRUE(ai->actualExplosiveDeathVFX && ai->actualDeathVFX);
-    GameObject* parts = ai->actualExplosiveDeathVFX.get();
-    GameObject* ground = ai->actualDeathVFX.get();
+    ASSERT_TRUE(ai->looks.actualExplosiveDeathVFX && ai->looks.actualDeathVFX);
+    GameObject* parts = ai->looks.actualExplosiveDeathVFX.get();
+    GameObject* ground = ai->looks.actualDeathVFX.get();
     EXPECT_FALSE(parts->activeSelf());
     EXPECT_FALSE(ground->activeSelf());
     Ref<GameObject> body = &ai->gameObject();
@@ -120,9 +120,9 @@ TEST_F(EnemyWorld, BurningEnemyDiesAfterTwentyTicksWithoutAGroundEffect) {
     GameObject* fire = Template("Fire");
     GameObject* frost = Template("Frost");
     PrEnemyAI* ai = Enemy({0, 0, 0}, [&](PrEnemyAI& e) {
-        e.deathVFX = pool;
-        e.burningVFX = fire;
-        e.frozenVFX = frost;
+        e.looks.deathVFX = pool;
+        e.looks.burningVFX = fire;
+        e.looks.frozenVFX = frost;
     });
     ai->gameObject().transform().SetParent(&objective->transform());
     Frames(1);
@@ -137,15 +137,15 @@ TEST_F(EnemyWorld, BurningEnemyDiesAfterTwentyTicksWithoutAGroundEffect) {
             health = ai->vitals.health;
         }
         if (f == 0) {
-            EXPECT_TRUE(ai->actualBurningVFX->activeSelf());
-            EXPECT_FALSE(ai->actualFrozenVFX->activeSelf());
+            EXPECT_TRUE(ai->looks.actualBurningVFX->activeSelf());
+            EXPECT_FALSE(ai->looks.actualFrozenVFX->activeSelf());
         }
     }
     EXPECT_TRUE(ai->dead);
     EXPECT_EQ(ticks, 20);
     EXPECT_GT(world.time().time, 20.0f);
     EXPECT_EQ(counter->enemyDead, 1);
-    EXPECT_FALSE(ai->actualDeathVFX->activeSelf());
+    EXPECT_FALSE(ai->looks.actualDeathVFX->activeSelf());
 }
 
 TEST_F(EnemyWorld, TemperatureAndHitPositionMessages) {
