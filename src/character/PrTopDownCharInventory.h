@@ -50,7 +50,6 @@ public:
     float ActualStaminaRecover = 0.5f;
     bool UsingStamina = false;
     bool isDead = false;
-    bool DestroyOnDead = false;
     Ref<SphereCollider> NoiseTrigger;
     float actualNoise = 0;        // metres
     float noiseDecaySpeed = 10;   // metres per second
@@ -112,7 +111,6 @@ public:
     Ref<GameObject> HUDHealthBar;
     Ref<GameObject> HUDStaminaBar;
     Ref<GameObject> HUDDamageFullScreen;
-    float HUDDamage = 0;
     Ref<GameObject> HUDWeaponPicture;
     Ref<GameObject> HUDWeaponBullets;
     Ref<GameObject> HUDWeaponBulletsBar;

@@ -125,7 +125,6 @@ RESCATE_REFLECT(PrEnemyAI) {
         .field("hitAnimsMaxTypes", &PrEnemyAI::hitAnimsMaxTypes)
         .field("randomHitAnim", &PrEnemyAI::randomHitAnim)
         .field("spawnFX", &PrEnemyAI::spawnFX)
-        .field("damageVFX", &PrEnemyAI::damageVFX)
         .field("explosionFX", &PrEnemyAI::explosionFX)
         .field("destroyOnDead", &PrEnemyAI::destroyOnDead)
         .field("MeshRenderers", &PrEnemyAI::MeshRenderers)

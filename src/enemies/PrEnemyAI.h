@@ -120,7 +120,6 @@ public:
     int hitAnimsMaxTypes = 1;
     int randomHitAnim = -1;
     Ref<GameObject> spawnFX;
-    Ref<GameObject> damageVFX;        // unread
     Ref<GameObject> explosionFX;
     bool destroyOnDead = false;
     std::vector<Ref<Renderer>> MeshRenderers;

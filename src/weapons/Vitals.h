@@ -11,7 +11,7 @@ struct Vitals {
     float temperature = 1;          // 1 normal, 0 frozen, above 1 burning [0..temperatureThreshold]
     float temperatureThreshold = 2; // highest temperature
     int temperatureDamage = 5;      // points per tick, about once a second while not normal
-    float onFireSpeedFactor = 0.5f;
+    float onFireSpeedFactor = 0.5f; // the enemy's cap on its animator's Temperature under root motion
     float tempTimer = 0;            // seconds into the current tick
     bool damaged = false;           // the flash is showing
     float damagedTimer = 0;         // flash strength [0..1]
