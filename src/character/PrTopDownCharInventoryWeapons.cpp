@@ -11,9 +11,9 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Text.h"
 #include "weapons/PrBullet.h"
 #include "weapons/PrWeapon.h"
+#include "weapons/WeaponHud.h"
 
 namespace rescate {
 
@@ -340,8 +340,7 @@ void PrTopDownCharInventory::LoadGrenades(int quantity) {
 }
 
 void PrTopDownCharInventory::SetGrenadeText() {
-    if (GameObject* go = HUDGrenadesCount.get())
-        if (auto* t = go->GetComponent<ui::Text>()) t->text = std::to_string(grenadesCount);
+    if (GameObject* go = HUDGrenadesCount.get()) WeaponHud::SetNumber(*go, grenadesCount);
 }
 
 void PrTopDownCharInventory::cambiaArma() {

@@ -544,8 +544,8 @@ void PrWeapon::UpdateWeaponGUI(GameObject* weapPic) {
 }
 
 void PrWeapon::WriteHUD() {
-    if (HUDWeaponBullets) WeaponHud::SetText(*HUDWeaponBullets, std::to_string(ShotsLeft()));
-    if (HUDWeaponClips) WeaponHud::SetText(*HUDWeaponClips, std::to_string(ActualClips));
+    if (HUDWeaponBullets) WeaponHud::SetNumber(*HUDWeaponBullets, ShotsLeft());
+    if (HUDWeaponClips) WeaponHud::SetNumber(*HUDWeaponClips, ActualClips);
     if (HUDWeaponBulletsBar && Bullets != 0)
         WeaponHud::SetFill(*HUDWeaponBulletsBar, static_cast<float>(ActualBullets) / static_cast<float>(Bullets));
 }
