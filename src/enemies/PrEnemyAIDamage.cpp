@@ -59,11 +59,12 @@ void PrEnemyAI::PrepareEffects() {
             l.actualExplosiveDeathVFX = fx;
         }
     if (l.damageSplatVFX) l.actualSplatVFX = DamageLooks::Spawn(w, l.damageSplatVFX, t.position(), math::Identity, &t, false);
-    // Shown from the start until the first temperature step hides what does not apply.
+    // Hidden until a temperature step shows what applies: an enemy that feels no temperature
+    // never shows frost or fire.
     Transform* vfxParent = l.BurnAndFrozenVFXParent ? &l.BurnAndFrozenVFXParent->transform() : &t;
-    if (l.frozenVFX) l.actualFrozenVFX = DamageLooks::Spawn(w, l.frozenVFX, t.position(), math::Identity, vfxParent, false);
+    if (l.frozenVFX) l.actualFrozenVFX = DamageLooks::Spawn(w, l.frozenVFX, t.position(), math::Identity, vfxParent, true);
     if (l.burningVFX)
-        l.actualBurningVFX = DamageLooks::Spawn(w, l.burningVFX, t.position(), math::Identity, vfxParent, false);
+        l.actualBurningVFX = DamageLooks::Spawn(w, l.burningVFX, t.position(), math::Identity, vfxParent, true);
     if (l.deathVFX) {
         // Made at the template's own pose; placed when it plays.
         GameObject* fx = w.Instantiate(*l.deathVFX);

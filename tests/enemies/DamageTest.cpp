@@ -148,6 +148,31 @@ TEST_F(EnemyWorld, BurningEnemyDiesAfterTwentyTicksWithoutAGroundEffect) {
     EXPECT_FALSE(ai->looks.actualDeathVFX->activeSelf());
 }
 
+// Frost and fire show only while they apply, and never on an enemy that feels no temperature.
+TEST_F(EnemyWorld, FrostAndFireShowOnlyWhileTheyApply) {
+    struct Case {
+        bool useTemperature;
+        float temperature;
+        bool frost, fire;
+    } cases[] = {{true, 1, false, false}, {true, 0.5f, true, false}, {true, 1.5f, false, true},
+                 {false, 1, false, false}};
+    GameObject* fire = Template("Fire");
+    GameObject* frost = Template("Frost");
+    for (const Case& c : cases) {
+        PrEnemyAI* ai = Enemy({0, 0, 0}, [&](PrEnemyAI& e) {
+            e.vitals.useTemperature = c.useTemperature;
+            e.vitals.temperature = c.temperature;
+            e.looks.burningVFX = fire;
+            e.looks.frozenVFX = frost;
+        });
+        Frames(2);
+        EXPECT_EQ(ai->looks.actualFrozenVFX->activeSelf(), c.frost) << c.useTemperature << " " << c.temperature;
+        EXPECT_EQ(ai->looks.actualBurningVFX->activeSelf(), c.fire) << c.useTemperature << " " << c.temperature;
+        world.Destroy(&ai->gameObject());
+        Frames(1);
+    }
+}
+
 TEST_F(EnemyWorld, TemperatureAndHitPositionMessages) {
     struct Case {
         float mod;
