@@ -27,8 +27,6 @@ const Name kTintColor{"_TintColor"};
 constexpr uint32_t kEveryLayer = 0xffffffffu;
 constexpr uint32_t kPointerLayers = (1u << 0) | (1u << 3);  // Default and Level
 
-enum Ctrl { kHorizontal = 0, kVertical = 1, kRollBtn = 10, kCrouchBtn = 12 };
-
 Quat YawOnly(const Quat& q) {
     Vec3 e = math::EulerAngles(q);
     return math::Euler(0, e.y, 0);
@@ -222,13 +220,13 @@ void PrTopDownCharController::FixedUpdate() {
     const bool aiming = inv && inv->GetAiming();
     const bool usingObject = inv && inv->GetUsingObject();
     // 4.
-    crouch = (in.GetKey(Key::LeftControl) && playerNmb == 1) || in.GetButton(inputNames_[kCrouchBtn]);
+    crouch = (in.GetKey(Key::LeftControl) && playerNmb == 1) || in.GetButton(inputNames_[InputSlot::Crouch]);
     // 5. Last source wins.
-    float h = in.GetAxis(inputNames_[kHorizontal]);
-    float v = in.GetAxis(inputNames_[kVertical]);
+    float h = in.GetAxis(inputNames_[InputSlot::Horizontal]);
+    float v = in.GetAxis(inputNames_[InputSlot::Vertical]);
     if (JoystickEnabled) {
-        h = in.GetAxisRaw(inputNames_[kHorizontal]);
-        v = in.GetAxisRaw(inputNames_[kVertical]);
+        h = in.GetAxisRaw(inputNames_[InputSlot::Horizontal]);
+        v = in.GetAxisRaw(inputNames_[InputSlot::Vertical]);
     }
     if (env_->StickPresent(variableJoystick)) {
         Vec2 s = env_->StickValue(variableJoystick);
@@ -238,7 +236,7 @@ void PrTopDownCharController::FixedUpdate() {
     // 6.
     if (crouch && aiming) h = v = 0;
     // 7.
-    if (in.GetButton(inputNames_[kRollBtn]) && !Rolling && !m_Jump && !usingObject && !crouch &&
+    if (in.GetButton(inputNames_[InputSlot::Roll]) && !Rolling && !m_Jump && !usingObject && !crouch &&
         now >= lastJump + 0.2f && m_IsGrounded && b_canJump && evadeAction == EAction::Jump &&
         env_->CurrentState() != kJumpEnd) {
         lastJump = now;

@@ -13,6 +13,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/physics/RaycastHit.h"
+#include "weapons/DamageLooks.h"
+#include "weapons/Vitals.h"
 
 namespace rescate {
 
@@ -38,14 +40,11 @@ public:
     static constexpr unsigned kSightMask = 0x4300;
 
     enemyType type = Soldier;
-    int Health = 100;
+    // Reflected as "Health" (points left), "temperature"... and "Damaged", "DamagedTimer"; the
+    // enemy's flash fades at kFlashFade.
+    Vitals vitals;
+    static constexpr float kFlashFade = 15;  // per second
     bool dead = false;
-    bool useTemperature = true;
-    float temperature = 1;            // 1 normal, 0 frozen, above 1 burning
-    float temperatureThreshold = 2;   // highest temperature
-    int temperatureDamage = 5;        // per tick (about once a second)
-    float onFireSpeedFactor = 0.5f;
-    float tempTimer = 0;
     AIState actualState = Patrol;
     bool stopPlaying = false;
     float chasingSpeed = 1;           // speed values; agent m/s = value + 0.8
@@ -114,30 +113,15 @@ public:
     int hitAnimsMaxTypes = 1;
     int randomHitAnim = -1;
     Ref<GameObject> spawnFX;
-    Ref<GameObject> damageVFX;        // unread
     Ref<GameObject> explosionFX;
     bool destroyOnDead = false;
     std::vector<Ref<Renderer>> MeshRenderers;
     Vec3 LastHitPos{0};
-    bool Damaged = false;
-    float DamagedTimer = 0;           // flash strength [0..1]
     bool destroyDeadBody = false;
     float destroyDeadBodyTimer = 5;
-    Ref<GameObject> BurnAndFrozenVFXParent;
-    Ref<GameObject> frozenVFX;
-    Ref<GameObject> actualFrozenVFX;
-    Ref<GameObject> burningVFX;
-    Ref<GameObject> actualBurningVFX;
-    Ref<GameObject> damageSplatVFX;
-    Ref<GameObject> actualSplatVFX;
-    Ref<GameObject> deathVFX;
-    float deathVFXHeightOffset = -0.1f;
-    Ref<GameObject> actualDeathVFX;
-    bool useExplosiveDeath = true;
-    bool explosiveDeath = false;
-    int damageThreshold = 50;
-    Ref<GameObject> explosiveDeathVFX;
-    Ref<GameObject> actualExplosiveDeathVFX;
+    // Reflected as "frozenVFX", "actualSplatVFX", "explosiveDeath"...: the effects of hurts and death.
+    DamageLooks looks;
+    float deathVFXHeightOffset = -0.1f;  // height of the death effect on the ground
     bool useRagdollDeath = false;
     float ragdollForceFactor = 1;
     Vec3 ragdollForce{0};
@@ -249,11 +233,9 @@ private:
     void RefreshSensor();
     void PrepareEffects();
     void PassiveHit(int damage);
-    void SetRendererFloat(Name property, float value);
     void KillingBlow(int damage, bool temperatureDeath);
     bool TargetIsDead(GameObject& target) const;
     float SpeedParam() const;
-    GameObject* EnsureBloodParent();
 
     std::vector<GameObject*> scratch_;  // tag searches, reused so a frame does not allocate
     std::vector<RaycastHit> rayHits_;   // sight rays, reused likewise

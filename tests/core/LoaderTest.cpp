@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "records/PrLevelSettings.h"
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/Log.h"
@@ -48,13 +50,50 @@ public:
     Ref<PrLevelSettings> settings;
 };
 
+// Keeps some of its data-named fields in a plain struct it holds.
+struct Gauge {
+    int level = 1;
+    Ref<GameObject> marker;
+};
+class GaugeUser : public Behaviour {
+    RESCATE_CLASS(GaugeUser, Behaviour)
+public:
+    float before = 0;
+    Gauge gauge;
+    float after = 0;
+};
+
 }  // namespace rescate::test
 
 #include "platform/core/Reflect.h"
 
 namespace rescate::test {
 RESCATE_REFLECT(LevelUser) { r.field("settings", &LevelUser::settings); }
+RESCATE_REFLECT(GaugeUser) {
+    r.field("before", &GaugeUser::before)
+        .field("level", &GaugeUser::gauge, &Gauge::level)
+        .field("marker", &GaugeUser::gauge, &Gauge::marker)
+        .field("after", &GaugeUser::after);
+}
 namespace {
+
+// A field kept in a nested struct loads, saves, clones (remapping references inside the tree)
+// and keeps its place in the registration order, just as a direct member does.
+TEST_F(Loader, NestedFieldsBehaveLikeDirectOnes) {
+    files.Write("templates/gauge.json", R"({"name": "G", "behaviours": [
+        {"type": "GaugeUser", "before": 1.5, "level": 7, "marker": "G/Pin", "after": 2.5}],
+        "children": [{"name": "Pin"}]})");
+    GameObject* tmpl = world.assets().Template("templates/gauge.json");
+    ASSERT_NE(tmpl, nullptr);
+    GameObject* copy = world.Instantiate(*tmpl);
+    auto* g = copy->GetComponent<GaugeUser>();
+    EXPECT_EQ(g->gauge.level, 7);
+    EXPECT_EQ(g->gauge.marker.get(), &copy->transform().Find("Pin")->gameObject());
+    std::vector<std::string> order;
+    for (const FieldInfo& f : GaugeUser::StaticClass().fields) order.push_back(f.name.str());
+    EXPECT_EQ(order, (std::vector<std::string>{"before", "level", "marker", "after"}));
+    EXPECT_EQ(GaugeUser::StaticClass().FindFieldNamed("level")->save(g), 7);
+}
 
 TEST_F(Loader, TemplateReferencesInsideAreRemappedOnInstantiate) {
     GameObject* tmpl = world.assets().Template("templates/soldier.json");

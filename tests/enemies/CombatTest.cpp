@@ -150,8 +150,8 @@ TEST_F(EnemyWorld, FrozenEnemyNeitherWalksNorTurns) {
     Player({10, 0, 10});
     PrEnemyAI* ai = Enemy({0, 0, 0}, [](PrEnemyAI& e) {
         e.useRootmotion = false;
-        e.temperature = 0;
-        e.temperatureDamage = 0;
+        e.vitals.temperature = 0;
+        e.vitals.temperatureDamage = 0;
     });
     Frames(20);
     EXPECT_EQ(ai->actualState, S::AimingPlayer);
@@ -159,7 +159,7 @@ TEST_F(EnemyWorld, FrozenEnemyNeitherWalksNorTurns) {
     EXPECT_LT(math::Angle(ai->transform().forward(), math::Forward), 0.01f);
     EXPECT_FALSE(ai->agent->updateRotation);
     // Thawed, it turns to the target.
-    ai->temperature = 1;
+    ai->vitals.temperature = 1;
     Frames(20);
     EXPECT_GT(math::Angle(ai->transform().forward(), math::Forward), 30.0f);
 }

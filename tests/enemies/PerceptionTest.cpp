@@ -256,7 +256,7 @@ TEST_F(EnemyWorld, StoppedEnemyIgnoresEverythingButDamage) {
     Frames(5);
     EXPECT_EQ(ai->actualState, S::Wander);
     ai->gameObject().SendMessage(Name("ApplyDamage"), 30);
-    EXPECT_EQ(ai->Health, 70);
+    EXPECT_EQ(ai->vitals.health, 70);
 }
 
 }  // namespace
