@@ -1,5 +1,8 @@
 #include "platform/core/Reflect.h"
 
+#include <cmath>
+#include <limits>
+
 namespace rescate {
 
 RESCATE_REFLECT(Asset) {}
@@ -39,9 +42,28 @@ std::string JsonKind(const Json& v) {
     }
 }
 
+std::optional<int64_t> ReadInteger(const Json& v) {
+    if (v.is_number_unsigned()) {
+        uint64_t u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+        return static_cast<int64_t>(u);
+    }
+    if (v.is_number_integer()) return v.get<int64_t>();
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        // 2^63 is the first double beyond int64; the cast is only defined below it.
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0) || d != std::trunc(d)) return std::nullopt;
+        return static_cast<int64_t>(d);
+    }
+    return std::nullopt;
+}
+
 float ReadFloat(const Json& v, LoadContext& ctx) {
     if (!v.is_number()) ctx.Fail("a number, got " + JsonKind(v));
-    return v.get<float>();
+    double d = v.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+        ctx.Fail("a number within the float range, got " + v.dump());
+    return static_cast<float>(d);
 }
 
 Vec3 ReadVec3(const Json& v, LoadContext& ctx) {
@@ -78,7 +100,7 @@ Quat ReadQuat(const Json& v, LoadContext& ctx) {
 Curve ReadCurve(const Json& v, LoadContext& ctx) {
     const Json* keys = &v;
     if (v.is_object() && v.contains("keys")) keys = &v["keys"];
-    if (v.is_number()) return Curve::Constant(v.get<float>());
+    if (v.is_number()) return Curve::Constant(ReadFloat(v, ctx));
     if (!keys->is_array()) ctx.Fail("a curve: [[time, value(, inTangent, outTangent)], ...], got " + JsonKind(v));
     std::vector<CurveKey> out;
     std::vector<bool> hasTangent;

@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <limits>
+#include <optional>
 #include <algorithm>
 #include <span>
 #include <stdexcept>
@@ -76,6 +78,8 @@ struct is_ref<Ref<T>> : std::true_type {};
 
 namespace detail {
 std::string JsonKind(const Json& v);
+// The value of a whole number (written as an integer or as an integral number); none otherwise.
+std::optional<int64_t> ReadInteger(const Json& v);
 float ReadFloat(const Json& v, LoadContext& ctx);
 Vec3 ReadVec3(const Json& v, LoadContext& ctx);
 Color ReadColor(const Json& v, LoadContext& ctx);
@@ -98,13 +102,11 @@ template <>
 struct FieldTraits<int> {
     static constexpr const char* kName = "int";
     static void Load(int& out, const Json& v, LoadContext& ctx) {
-        if (v.is_number_integer()) {
-            out = v.get<int>();
-        } else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<int>(v.get<double>()))) {
-            out = static_cast<int>(v.get<double>());
-        } else {
-            ctx.Fail("an integer, got " + detail::JsonKind(v));
-        }
+        auto n = detail::ReadInteger(v);
+        if (!n) ctx.Fail("an integer, got " + detail::JsonKind(v));
+        if (*n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+            ctx.Fail("an integer within the int range, got " + v.dump());
+        out = static_cast<int>(*n);
     }
     static Json Save(const int& v) { return v; }
 };
@@ -188,9 +190,15 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr const char* kName = "enum";
     static void Load(E& out, const Json& v, LoadContext& ctx) {
         auto names = EnumNames<E>::names();
-        if (v.is_number_integer()) {
-            out = static_cast<E>(v.get<int>());
-            return;
+        if (v.is_number()) {
+            // Only values the game's switch statements know: the listed names, or a small
+            // non-negative number for enums without names.
+            auto n = detail::ReadInteger(v);
+            int64_t last = names.empty() ? 255 : static_cast<int64_t>(names.size()) - 1;
+            if (n && *n >= 0 && *n <= last) {
+                out = static_cast<E>(static_cast<int>(*n));
+                return;
+            }
         }
         if (v.is_string()) {
             for (size_t i = 0; i < names.size(); ++i)
@@ -199,9 +207,14 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
                     return;
                 }
         }
-        std::string expected = "one of";
-        for (auto* n : names) expected += std::string(" ") + n;
-        ctx.Fail((names.empty() ? std::string("an integer") : expected) + ", got " + v.dump());
+        std::string expected = "an integer 0..255";
+        if (!names.empty()) {
+            expected = "one of";
+            for (auto* n : names) expected += std::string(" ") + n;
+            expected += " (or 0.." + std::to_string(names.size() - 1) + ")";
+        }
+        ctx.Fail(expected + ", got " +
+                 (v.is_number() || v.is_string() ? v.dump() : detail::JsonKind(v)));
     }
     static Json Save(const E& e) {
         auto names = EnumNames<E>::names();
