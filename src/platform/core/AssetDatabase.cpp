@@ -83,6 +83,9 @@ GameObject* AssetDatabase::Template(const std::string& path) {
     } catch (const LoadError& e) {
         Log::Error(e.what());
         return nullptr;
+    } catch (const std::exception& e) {
+        Log::Error(path + ": " + e.what());
+        return nullptr;
     }
 }
 
@@ -139,6 +142,9 @@ Asset* AssetDatabase::Get(const std::string& path, const ClassInfo& want) {
         return GetOrThrow(path, want);
     } catch (const LoadError& e) {
         Log::Error(e.what());
+        return nullptr;
+    } catch (const std::exception& e) {
+        Log::Error(path + ": " + e.what());
         return nullptr;
     }
 }
