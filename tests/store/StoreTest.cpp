@@ -128,38 +128,44 @@ TEST_F(StoreTest, WhatIsNotAStoreIsRefusedAndLeftAsItIs) {
 
 // Only a store SQLite itself finds corrupt is kept aside for an empty one.
 TEST_F(StoreTest, ACorruptStoreIsKeptAsideAndTheGameStartsEmpty) {
-    {
+    // Twice, at once: the second store kept aside must not replace the first.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            Store s;
+            ASSERT_TRUE(s.Open(path));
+        }
+        {
+            // Enough keys, in one transaction, for the table to span pages.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            std::string fill = "BEGIN;";
+            for (int i = 0; i < 400; ++i)
+                fill += "INSERT INTO kv VALUES('a rather long key so that the table spans pages " + std::to_string(i) +
+                        "', " + std::to_string(i) + ");";
+            ASSERT_EQ(sqlite3_exec(db, (fill + "COMMIT;").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        {
+            // Damage the pages after the first, where the table lives.
+            std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(4096 + 100);
+            for (int i = 0; i < 8000; ++i) f.put(static_cast<char>(0xA5 ^ i));
+        }
+        Log::ClearCapture();
         Store s;
-        ASSERT_TRUE(s.Open(path));
+        StoreOpenResult r = s.Open(path);
+        ASSERT_TRUE(r) << r.message;
+        EXPECT_EQ(r.status, StoreStatus::Recovered);
+        EXPECT_EQ(s.GetInt("a rather long key so that the table spans pages 3"), 0);
+        EXPECT_TRUE(s.SetInt("dinero", 5));
+        ASSERT_EQ(Log::Lines().size(), 1u);
+        EXPECT_EQ(Log::Lines()[0].level, LogLevel::Warning);
+        EXPECT_NE(Log::Lines()[0].text.find("was unreadable"), std::string::npos);
+        EXPECT_EQ(FilesStartingWith(dir.root(), "progress.db.unreadable-"), round);
+        s.Close();
+        std::filesystem::remove(path);
     }
-    {
-        // Enough keys, in one transaction, for the table to span pages.
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        std::string fill = "BEGIN;";
-        for (int i = 0; i < 400; ++i)
-            fill += "INSERT INTO kv VALUES('a rather long key so that the table spans pages " + std::to_string(i) + "', " +
-                    std::to_string(i) + ");";
-        ASSERT_EQ(sqlite3_exec(db, (fill + "COMMIT;").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
-    {
-        // Damage the pages after the first, where the table lives.
-        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekp(4096 + 100);
-        for (int i = 0; i < 8000; ++i) f.put(static_cast<char>(0xA5 ^ i));
-    }
-    Log::ClearCapture();
-    Store s;
-    StoreOpenResult r = s.Open(path);
-    ASSERT_TRUE(r) << r.message;
-    EXPECT_EQ(r.status, StoreStatus::Recovered);
-    EXPECT_EQ(s.GetInt("a rather long key so that the table spans pages 3"), 0);
-    EXPECT_TRUE(s.SetInt("dinero", 5));
-    ASSERT_EQ(Log::Lines().size(), 1u);
-    EXPECT_EQ(Log::Lines()[0].level, LogLevel::Warning);
-    EXPECT_NE(Log::Lines()[0].text.find("was unreadable"), std::string::npos);
-    EXPECT_EQ(FilesStartingWith(dir.root(), "progress.db.unreadable-"), 1);
 }
 
 // Another process in the middle of a write: wait a little, then refuse; its work stays whole.

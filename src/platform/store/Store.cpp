@@ -134,6 +134,9 @@ StoreOpenResult Store::Open(const std::string& path) {
     auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch()).count();
     std::string aside = path + ".unreadable-" + std::to_string(stamp);
+    struct stat taken {};
+    // An earlier store kept aside in the same second must not be replaced.
+    for (int n = 2; stat(aside.c_str(), &taken) == 0; ++n) aside = path + ".unreadable-" + std::to_string(stamp) + "-" + std::to_string(n);
     if (std::rename(path.c_str(), aside.c_str()) != 0)
         return refuse(StoreStatus::CannotOpen, path + " is corrupt (" + error + ") and could not be moved aside");
     // Its journal belongs with it: rolling it into a new store would be wrong, losing it worse.
