@@ -62,6 +62,21 @@ TEST(HeadlessRun, AnArenaFightIsTheSameTwice) {
     EXPECT_GE(kills, 1);
 }
 
+// Four autopilots fight each other, come back with their start buttons, and one of them wins.
+TEST(HeadlessRun, FourAutopilotsPlayTheDuelArenaToAWinner) {
+    TempAssets dir;
+    auto r = RunGame("--scene DuelArena --bot --seconds 30 --seed 3", dir, "a");
+    ASSERT_TRUE(r.is_object());
+    int wins = 0, starts = 0;
+    for (const auto& line : r["log"]) {
+        const std::string t = line["text"].get<std::string>();
+        wins += t.rfind("Player ", 0) == 0 && t.find(" Wins") != std::string::npos;
+        starts += t == "Autopilot plays Soldier(Clone)";
+    }
+    EXPECT_GE(wins, 1);
+    EXPECT_GT(starts, 4);  // the fallen came back
+}
+
 TEST(HeadlessRun, BadArgumentsAndUnknownScenesFail) {
     std::string bin = std::string(RESCATE_BIN_DIR) + "/rescate";
     EXPECT_NE(std::system((bin + " --headless --frames lots > /dev/null 2>&1").c_str()), 0);
