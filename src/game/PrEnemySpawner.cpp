@@ -1,5 +1,6 @@
 #include "game/PrEnemySpawner.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,9 @@ void PrEnemySpawner::Brief(GameObject& enemy, Vec3& position) {
 void PrEnemySpawner::SpawnEnemy() {
     if (!Enemy.empty() && actualWaveCount < waveCount && SpawnPerCycle >= 1) {
         World& w = world();
-        for (int k = 0; k < SpawnPerCycle; ++k) {
+        // The last cycle makes only what is left of the total, so the total is never passed.
+        const int count = MaxCount > 0 ? std::min(SpawnPerCycle, MaxCount - TotalSpawned) : SpawnPerCycle;
+        for (int k = 0; k < count; ++k) {
             Vec3 pos;
             Quat rot;
             SpawnPlace(pos, rot);
