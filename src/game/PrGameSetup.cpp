@@ -404,6 +404,7 @@ void PrGameSetup::PlayerDied(int playerNumber) {
     if ((mode == GameMode::SinglePlayer || mode == GameMode::Coop) && useLives && playerSettings &&
         playerSettings->livesPerPlayer >= 1)
         GameOver();
+    SurvivalPlayerDied();
 }
 
 void PrGameSetup::UpdateLastPlayerPos(int thePlayer) {

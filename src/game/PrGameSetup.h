@@ -126,6 +126,8 @@ public:
     void EnemyDead();
     void InterWaveSetup();
     void SetSurvivalStage(int sStage);
+    // Every player down: the survival match ends at the wave it reached.
+    void SurvivalPlayerDied();
 
     // The shared camera.
     void CreateCamera();

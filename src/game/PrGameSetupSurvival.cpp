@@ -2,6 +2,7 @@
 // records, with a running timer and the wave number on the HUD.
 #include "game/PrEnemySpawner.h"
 #include "game/PrGameSetup.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/ui/Text.h"
 #include "records/PrUtils.h"
@@ -35,7 +36,7 @@ void PrGameSetup::StartSurvivalMode() {
 }
 
 void PrGameSetup::UpdateSurvivalGame() {
-    if (stage != GameStage::inGame) return;
+    if (stage != GameStage::inGame || survivalStage == SurvivalStage::EndedMatch) return;
     const PrSurvivalWavesSetup* setup = survivalSetup.get();
     if (!setup) return;
     const float dt = world().time().deltaTime;
@@ -74,6 +75,7 @@ void PrGameSetup::SetSurvivalWave() {
     actualWaveTimer = 0;
     waveEnemiesSpawned = 0;
     waveEnemiesDeath = 0;
+    Log::Info("Wave " + std::to_string(actualWaveHUD));
     if (const PrSurvivalWave* wave = CurrentWave())
         timeBetweenSpawn = world().random().Range(wave->timeBetweenSpawn.x, wave->timeBetweenSpawn.y);
 }
@@ -95,6 +97,17 @@ void PrGameSetup::EnemyDead() {
     if (mode != GameMode::Survival) return;
     ++waveEnemiesDeath;
     if (const PrSurvivalWave* wave = CurrentWave(); wave && waveEnemiesDeath == wave->enemiesCount) InterWaveSetup();
+}
+
+void PrGameSetup::SurvivalPlayerDied() {
+    if (mode != GameMode::Survival || survivalStage == SurvivalStage::EndedMatch) return;
+    for (int i = 0; i < kMaxPlayers; ++i)
+        if (static_cast<size_t>(i) < actualPlayerPrefabs.size() && actualPlayerPrefabs[static_cast<size_t>(i)] && !IsDead(i))
+            return;
+    // Nobody left standing: the yard holds the wave it fell in.
+    survivalStage = SurvivalStage::EndedMatch;
+    Log::Info("Survival over at wave " + std::to_string(actualWaveHUD));
+    CallEnemiesToStop();
 }
 
 void PrGameSetup::InterWaveSetup() {

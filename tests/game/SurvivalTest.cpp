@@ -121,6 +121,19 @@ TEST_F(Survival, PastTheLastWaveTheLastOnesRepeat) {
     }
 }
 
+TEST_F(Survival, WithEveryPlayerDownTheMatchEndsAtItsWave) {
+    LoadYard();
+    RunFor(1.5f);
+    Inv(0)->isDead = true;
+    setup->PlayerDied(1);
+    EXPECT_EQ(setup->survivalStage, Stage::EndedMatch);
+    EXPECT_TRUE(Log::Contains("Survival over at wave 1"));
+    const float timer = setup->survivalTimer;
+    RunFor(5);
+    EXPECT_FLOAT_EQ(setup->survivalTimer, timer);
+    EXPECT_EQ(setup->actualWaveHUD, 1);
+}
+
 TEST_F(Survival, StoppingTheEnemiesStopsTheSpawners) {
     LoadYard();
     for (const Ref<PrEnemySpawner>& s : setup->enemySpawners) s->SpawnerEnabled = true;
