@@ -498,6 +498,8 @@ void PrGameSetup::RestartLvlFromLastObjective(int) {
 // --- the shared camera ------------------------------------------------------------------------
 
 void PrGameSetup::CreateCamera() {
+    // A shared camera kept from a shared-screen match would cover the split views.
+    if (PrTopDownMutiplayerCam* kept = actualCameraScript.get()) kept->gameObject().SetActive(!useSplitScreen);
     if (useSplitScreen) return;
     if (!actualCameraScript)
         if (GameObject* tmpl = multiplayerCam.get()) {

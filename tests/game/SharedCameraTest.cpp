@@ -57,10 +57,21 @@ TEST_F(SharedCamera, FollowsTheLivingPlayersAndThenTheLastOneStanding) {
     EXPECT_EQ(setup->playersForCamera.size(), 1u);
 }
 
-TEST_F(SharedCamera, SplitScreenMakesNoSharedCamera) {
+TEST_F(SharedCamera, SplitScreenMakesNoSharedCameraAndHidesAKeptOne) {
     LoadShared(true);
     EXPECT_EQ(Cam(), nullptr);
     EXPECT_EQ(setup->transform().Find("MutiplayerCamera"), nullptr);
+    // Split screen off, then on again: the one shared camera comes and goes.
+    for (bool split : {false, true, false}) {
+        setup->useSplitScreen = split;
+        setup->NewMultiplayerMatch(2);
+        Step(2);
+        ASSERT_NE(Cam(), nullptr);
+        EXPECT_EQ(Cam()->gameObject().activeSelf(), !split) << split;
+    }
+    int rigs = 0;
+    for (Transform* c : setup->transform().children()) rigs += c->gameObject().name() == "MutiplayerCamera";
+    EXPECT_EQ(rigs, 1);
 }
 
 }  // namespace rescate::test
