@@ -174,6 +174,7 @@ void PrWeapon::CreatePools() {
         }
     } else if (Type == Laser) {
         GameObject* beams = world().CreateObject(WeaponName + "_Beams");
+        beamsParent_ = beams;
         actualBeams.clear();
         actualLaserHits.clear();
         for (int i = 0; i < BulletsPerShoot; ++i) {
@@ -202,6 +203,7 @@ void PrWeapon::FindCamera() { playerCamera = CameraShakes::FindPlayerCamera(worl
 
 void PrWeapon::OnDestroy() {
     if (BulletsParent) world().Destroy(BulletsParent.get());
+    if (beamsParent_) world().Destroy(beamsParent_.get());
 }
 
 // --- shooting ---------------------------------------------------------------------------------
