@@ -78,6 +78,12 @@ void PrTraps::Awake() {
     }
 }
 
+// The effect lives beside the trap, so that a mine that switched itself off still shows its
+// blast; it goes when the trap does.
+void PrTraps::OnDestroy() {
+    if (GameObject* fx = vfxInstance.get()) world().Destroy(fx);
+}
+
 std::vector<Ref<GameObject>>* PrTraps::ListFor(const GameObject& go) {
     if (go.tag() == tags::Player && affectPlayers) return &playerGO;
     if (go.tag() == tags::Enemy && affectEnemys) return &enemiesGO;

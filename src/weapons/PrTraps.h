@@ -37,6 +37,7 @@ public:
 
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
 

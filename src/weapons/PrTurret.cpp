@@ -163,6 +163,7 @@ void PrTurret::OnTriggerExit(Collider& other) {
     if (!Attacks(go)) return;
     auto it = std::find_if(playerGO.begin(), playerGO.end(), [&](const Ref<GameObject>& r) { return r.get() == &go; });
     if (it != playerGO.end()) playerGO.erase(it);
+    PruneGone();
     if (playerGO.empty()) {
         targetsInRange = false;
         DropChase();
@@ -170,6 +171,13 @@ void PrTurret::OnTriggerExit(Collider& other) {
 }
 
 void PrTurret::ChangeState() { DropChase(); }
+
+// Targets destroyed inside the zone never leave it; their places go, so that the last one
+// leaving still empties the list.
+void PrTurret::PruneGone() {
+    playerGO.erase(std::remove_if(playerGO.begin(), playerGO.end(), [](const Ref<GameObject>& r) { return !r; }),
+                   playerGO.end());
+}
 
 void PrTurret::Update() {
     const float dt = world().time().deltaTime;
@@ -181,9 +189,11 @@ void PrTurret::Update() {
     Transform& slot = weaponSlot->transform();
     const Vec3 from = slot.position();
     if (targetsInRange) {
-        // Targets that went without leaving (destroyed inside the zone) free their place.
-        playerGO.erase(std::remove_if(playerGO.begin(), playerGO.end(), [](const Ref<GameObject>& r) { return !r; }),
-                       playerGO.end());
+        PruneGone();
+        if (playerGO.empty()) {
+            targetsInRange = false;
+            DropChase();
+        }
         float best = awarnessDistance;
         const Vec3 fwd = transform().forward();
         for (size_t i = 0; i < playerGO.size(); ++i) {

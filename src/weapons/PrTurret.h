@@ -84,6 +84,7 @@ public:
 private:
     bool Attacks(const GameObject& go) const;
     void Die();
+    void PruneGone();
     void DropChase() {
         if (actualState == ChasingTarget) actualState = Idle;
     }
