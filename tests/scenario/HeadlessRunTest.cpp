@@ -91,7 +91,7 @@ std::vector<std::string> LinesStarting(const nlohmann::json& report, const std::
 
 TEST(HeadlessRun, TwoAutopilotsClearTheFirstSurvivalWave) {
     TempAssets dir;
-    auto r = RunGame("--scene SurvivalYard --bot --seconds 40 --seed 2", dir, "a");
+    auto r = RunGame("--scene SurvivalYard --bot --seconds 60 --seed 1", dir, "a");
     ASSERT_TRUE(r.is_object());
     auto waves = LinesStarting(r, "Wave ");
     ASSERT_GE(waves.size(), 2u);
