@@ -23,7 +23,12 @@ TEST(WeaponContent, TheListHoldsTheWeaponsInWeaponNumberOrder) {
                     {"Rifle", PrWeapon::Rifle},
                     {"Shotgun", PrWeapon::Rifle},
                     {"RocketLauncher", PrWeapon::RocketLauncher},
-                    {"Knife", PrWeapon::Melee}};
+                    {"Knife", PrWeapon::Melee},
+                    {"SMG", PrWeapon::Rifle},
+                    {"Magnum", PrWeapon::Pistol},
+                    {"AutoShotgun", PrWeapon::Rifle},
+                    {"Sniper", PrWeapon::Rifle},
+                    {"Carbine", PrWeapon::Rifle}};
     ASSERT_EQ(list->weapons.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         GameObject* t = list->weapons[i].get();
