@@ -1,5 +1,6 @@
 #include "frontend/PrPauseMenu.h"
 
+#include "frontend/PrSettingsMenu.h"
 #include "frontend/SceneFlow.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneManager.h"
@@ -16,20 +17,23 @@ RESCATE_REFLECT(PrPauseMenu) {
         .message<&PrPauseMenu::Reanudar>("Reanudar")
         .message<&PrPauseMenu::Reiniciar>("Reiniciar")
         .message<&PrPauseMenu::Ajustes>("Ajustes")
-        .message<&PrPauseMenu::CerrarAjustes>("CerrarAjustes")
+        .message<&PrPauseMenu::AjustesCerrados>("AjustesCerrados")
         .message<&PrPauseMenu::MenuPrincipal>("MenuPrincipal");
 }
 
 void PrPauseMenu::Awake() {
-    for (GameObject* p : {panel.get(), settingsPanel.get()})
-        if (p) p->SetActive(false);
+    if (GameObject* p = panel.get()) p->SetActive(false);
+}
+
+PrSettingsMenu* PrPauseMenu::Settings() const {
+    GameObject* s = settingsPanel.get();
+    return s ? s->GetComponent<PrSettingsMenu>() : nullptr;
 }
 
 void PrPauseMenu::Update() {
     if (!Input::Of(world()).GetKeyDown(Key::Escape)) return;
-    if (GameObject* s = settingsPanel.get(); s && s->activeSelf()) {
-        CerrarAjustes();
-    } else if (pausado) {
+    if (PrSettingsMenu* s = Settings(); s && s->OwnsEscape()) return;
+    if (pausado) {
         Reanudar();
     } else {
         Pausar();
@@ -49,19 +53,18 @@ void PrPauseMenu::Reanudar() {
     if (!pausado) return;
     pausado = false;
     world().time().timeScale = resumeScale_;
-    for (GameObject* p : {panel.get(), settingsPanel.get()})
-        if (p) p->SetActive(false);
+    if (PrSettingsMenu* s = Settings()) s->Cerrar();
+    if (GameObject* p = panel.get()) p->SetActive(false);
 }
 
 void PrPauseMenu::Ajustes() {
-    if (GameObject* s = settingsPanel.get()) {
-        s->SetActive(true);
+    if (PrSettingsMenu* s = Settings()) {
+        s->Abrir();
         if (GameObject* p = panel.get()) p->SetActive(false);
     }
 }
 
-void PrPauseMenu::CerrarAjustes() {
-    if (GameObject* s = settingsPanel.get()) s->SetActive(false);
+void PrPauseMenu::AjustesCerrados() {
     if (GameObject* p = panel.get()) p->SetActive(pausado);
 }
 

@@ -5,11 +5,13 @@
 
 namespace rescate {
 
+class PrSettingsMenu;
+
 class PrPauseMenu : public Behaviour {
     RESCATE_CLASS(PrPauseMenu, Behaviour)
 public:
     Ref<GameObject> panel;          // the pause menu itself
-    Ref<GameObject> settingsPanel;  // opened from it, Escape goes back
+    Ref<GameObject> settingsPanel;  // holds the settings menu opened from it
     bool pausado = false;
 
     void Awake() override;
@@ -20,10 +22,11 @@ public:
     void Reanudar();
     void Reiniciar();
     void Ajustes();
-    void CerrarAjustes();
+    void AjustesCerrados();
     void MenuPrincipal();
 
 private:
+    PrSettingsMenu* Settings() const;
     float resumeScale_ = 1;
 };
 
