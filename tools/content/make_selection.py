@@ -344,11 +344,63 @@ pause = {"name": "PauseMenu", "behaviours": [
             pause_button("Restart", "Restart", "Reiniciar", -180),
             pause_button("SettingsButton", "Settings", "Ajustes", -260),
             pause_button("MainMenu", "Main menu", "MenuPrincipal", -340)])]),
-    image("Settings", fill(), [0.02, 0.03, 0.05, 0.85], raycast=True, children=[
-        image("Box", rect(C, C, [0.5, 0.5], [0, 0], [520, 300]), [0.1, 0.12, 0.16, 1], raycast=True, children=[
-            text("Title", "Settings", 36, "MiddleCenter", (0.95, 0.7, 0.2, 1), rect([0, 1], [1, 1], [0.5, 1], [0, -20], [0, 56]), bold=True),
-            text("Soon", "Volumes, screen and keys: in the settings file for now", 18, "MiddleCenter", (0.8, 0.82, 0.86, 1),
-                 rect([0, 0.5], [1, 0.5], [0.5, 0.5], [0, 10], [-40, 60])),
-            button("Back", "Back", "PauseMenu", "CerrarAjustes", rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 24], [200, 60]), (0.6, 0.62, 0.66, 1))])]),
+    {"name": "Settings", "template": "@templates/ui/SettingsPanel.json"},
 ]}
 write("templates/ui/PauseMenu.json", pause)
+
+# --- the settings menu, opened from the pause menu and the main menu --------------------------
+
+S = "Settings/Panel/Box"
+LABEL = (0.75, 0.78, 0.84, 1)
+
+
+def row_label(name, caption, y):
+    return text(name, caption, 22, "MiddleLeft", LABEL, rect(TL, TL, [0, 1], [40, y], [260, 48]))
+
+
+def slider(name, method, y, max_value=1.0):
+    base = f"{S}/{name}"
+    return {"name": name, "behaviours": [
+        rect(TL, TL, [0, 1], [300, y - 14], [300, 20]), {"type": "Image", "color": [0.2, 0.23, 0.3, 1], "raycastTarget": True},
+        {"type": "Slider", "maxValue": max_value, "fillRect": f"{base}/Fill:RectTransform", "handleRect": f"{base}/Handle:RectTransform",
+         "onValueChanged": [{"target": "Settings", "method": method}]}], "children": [
+        image("Fill", fill(), [0.93, 0.62, 0.16, 1]),
+        image("Handle", rect([0, 0], [0, 1], [0.5, 0.5], [0, 0], [18, 14]), [1, 1, 1, 1])]}
+
+
+settings = {"name": "Settings", "behaviours": [
+    fill(),
+    {"type": "PrSettingsMenu", "panel": "Settings/Panel",
+     "musicSlider": f"{S}/Music:Slider", "effectsSlider": f"{S}/Effects:Slider", "deadZoneSlider": f"{S}/DeadZone:Slider",
+     "fullscreenText": f"{S}/Screen/Label:Text", "actionText": f"{S}/Action:Text", "keyText": f"{S}/Key/Label:Text",
+     "statusText": f"{S}/Status:Text"}], "children": [
+    image("Panel", fill(), [0.02, 0.03, 0.05, 0.85], raycast=True, children=[
+        image("Box", rect(C, C, [0.5, 0.5], [0, 0], [660, 520]), [0.1, 0.12, 0.16, 1], raycast=True, children=[
+            text("Title", "Settings", 36, "MiddleCenter", (0.95, 0.7, 0.2, 1), rect([0, 1], [1, 1], [0.5, 1], [0, -18], [0, 56]), bold=True),
+            row_label("MusicLabel", "Music", -90), slider("Music", "MusicVolume", -90),
+            row_label("EffectsLabel", "Effects", -150), slider("Effects", "EffectsVolume", -150),
+            row_label("DeadZoneLabel", "Gamepad dead zone", -210), slider("DeadZone", "DeadZone", -210, 0.9),
+            row_label("ScreenLabel", "Screen", -270),
+            button("Screen", "Windowed", "Settings", "CambiarPantalla", rect(TL, TL, [0, 1], [300, -270], [300, 48]), (0.2, 0.25, 0.32, 1), size=20),
+            row_label("KeyLabel", "Key for", -340),
+            button("PrevAction", "<", "Settings", "AccionAnterior", rect(TL, TL, [0, 1], [140, -340], [44, 48]), size=26),
+            text("Action", "", 20, "MiddleCenter", (1, 1, 1, 1), rect(TL, TL, [0, 1], [188, -340], [190, 48]), bold=True),
+            button("NextAction", ">", "Settings", "AccionSiguiente", rect(TL, TL, [0, 1], [382, -340], [44, 48]), size=26),
+            button("Key", "", "Settings", "CambiarTecla", rect(TL, TL, [0, 1], [440, -340], [180, 48]), (0.2, 0.25, 0.32, 1),
+                   children=[text("Label", "", 20, "MiddleCenter", (1, 0.82, 0.2, 1), bold=True)]),
+            text("Hint", "Press the key box, then the new key", 15, "MiddleLeft", (0.6, 0.64, 0.7, 1), rect(TL, TL, [0, 1], [140, -392], [480, 24])),
+            text("Status", "", 16, "MiddleLeft", (0.6, 0.8, 0.6, 1), rect(BL, BL, [0, 0], [40, 30], [360, 40])),
+            button("Back", "Back", "Settings", "Cerrar", rect(BR, BR, [1, 0], [-30, 24], [160, 56]), (0.6, 0.62, 0.66, 1))])])]}
+write("templates/ui/SettingsPanel.json", settings)
+
+# The main menu opens the same settings menu.
+menu_path = os.path.join(ROOT, "scenes/Profersor.json")
+menu = json.load(open(menu_path))
+if not any(o.get("name") == "SettingsMenu" for o in menu["objects"]):
+    main = next(o for o in menu["objects"] if o.get("name") == "MainMenu")
+    main["children"].append(button("SettingsButton", "Settings", "SettingsMenu/Settings", "Abrir",
+                                   rect(BR, BR, [1, 0], [-60, 40], [200, 56]), (0.6, 0.62, 0.66, 1)))
+    menu["objects"].append({"name": "SettingsMenu", "behaviours": [
+        {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "sortOrder": 40}],
+        "children": [{"name": "Settings", "template": "@templates/ui/SettingsPanel.json"}]})
+    write("scenes/Profersor.json", menu)
