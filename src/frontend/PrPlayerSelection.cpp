@@ -359,6 +359,13 @@ void PrPlayerSelection::SpawnPrefab(int x, int playerPrefabInt) {
     shown->SetName(tmpl->name());
     actualPlayerPrefabs[static_cast<size_t>(x)] = Ref<GameObject>(shown);
 
+    // In the multiplayer modes each slot wears its player's colour, as it will in the level.
+    if (playersSettings && playersSettings->TypeSelected != PrPlayerSettings::GameMode::SinglePlayer && inv &&
+        inv->changeColorsInMultiplayer && static_cast<size_t>(x) < playersSettings->playerColor.size()) {
+        std::vector<MeshRenderer*> parts;
+        shown->GetComponentsInChildren(parts, true);
+        for (MeshRenderer* mr : parts) mr->material().SetColor(Name("_MaskedColorA"), playersSettings->playerColor[static_cast<size_t>(x)]);
+    }
     if (x == 0) {
         const PrWeapon* first = StartingWeapon(inv, 0);
         if (ui::Image* img = PrimaryWeapon.get()) img->SetSprite(first ? first->WeaponPicture : defaultSprite);
