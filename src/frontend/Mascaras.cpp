@@ -1,5 +1,6 @@
 #include "frontend/Mascaras.h"
 
+#include "frontend/PrPlayerSelection.h"
 #include "frontend/SavedProgress.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
@@ -13,6 +14,7 @@ RESCATE_REFLECT(Mascaras) {
         .field("i", &Mascaras::i)
         .field("mascara", &Mascaras::mascara)
         .field("head", &Mascaras::head)
+        .field("seleccion", &Mascaras::seleccion)
         .message<&Mascaras::seleccionaMascara>("seleccionaMascara")
         .message<&Mascaras::Quitarmascara>("Quitarmascara")
         .message<&Mascaras::inicializaJugar>("inicializaJugar")
@@ -23,6 +25,16 @@ void Mascaras::RemoveShown() {
     // At once: the new mask takes the same name in the same frame.
     if (GameObject* old = world().Find("mascara")) world().DestroyImmediate(old);
     mascara = {};
+}
+
+GameObject* Mascaras::ShownHead() const {
+    if (const PrPlayerSelection* sel = seleccion.get()) {
+        GameObject* shown = sel->actualPlayerPrefabs.empty() ? nullptr : sel->actualPlayerPrefabs[0].get();
+        // The display is the soldier's body from "Root" down.
+        Transform* h = shown ? shown->transform().Find("Hips/Spine_01/Spine_02/Spine_03/Neck/Head") : nullptr;
+        return h ? &h->gameObject() : nullptr;
+    }
+    return world().Find("Head");
 }
 
 GameObject* Mascaras::PutOn(GameObject& on, int index) {
@@ -43,7 +55,7 @@ GameObject* Mascaras::PutOn(GameObject& on, int index) {
 
 void Mascaras::seleccionaMascara() {
     RemoveShown();
-    GameObject* h = world().Find("Head");
+    GameObject* h = ShownHead();
     player = Ref<GameObject>(h);
     if (!h) return;
     int shown = i;
@@ -57,7 +69,7 @@ void Mascaras::seleccionaMascara() {
 
 void Mascaras::Quitarmascara() {
     RemoveShown();
-    if (GameObject* h = world().Find("Head")) h->transform().SetLocalScale(Vec3(1));
+    if (GameObject* h = ShownHead()) h->transform().SetLocalScale(Vec3(1));
     SavedProgress(world()).Set(keys::kMaskChosen, 0);
 }
 
@@ -65,7 +77,7 @@ void Mascaras::reponer() {
     SavedProgress p(world());
     if (p.Get(keys::kMaskChosen) != 1) return;
     RemoveShown();
-    if (GameObject* h = world().Find("Head")) PutOn(*h, p.Get(keys::kMaskIndex));
+    if (GameObject* h = ShownHead()) PutOn(*h, p.Get(keys::kMaskIndex));
 }
 
 void Mascaras::inicializaJugar() {

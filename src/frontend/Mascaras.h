@@ -7,6 +7,8 @@
 
 namespace rescate {
 
+class PrPlayerSelection;
+
 class Mascaras : public Behaviour {
     RESCATE_CLASS(Mascaras, Behaviour)
 public:
@@ -18,6 +20,8 @@ public:
     int i = 0;  // the next mask to show
     Ref<GameObject> mascara;
     Ref<GameObject> head;
+    // On the selection screen: the mask goes on player 1's soldier, whoever else has joined.
+    Ref<PrPlayerSelection> seleccion;
 
     void seleccionaMascara();
     void Quitarmascara();
@@ -30,6 +34,7 @@ public:
 
 private:
     void RemoveShown();
+    GameObject* ShownHead() const;
 };
 
 }  // namespace rescate

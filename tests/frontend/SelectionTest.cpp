@@ -250,14 +250,19 @@ TEST_F(SelectionScreen, ThirteenMasksThenTheFirstAgain) {
         EXPECT_EQ(store.GetInt(keys::kMaskChosen), 1);
         EXPECT_EQ(masks->i, (shown + 1) % 13);
     }
-    GameObject* head = world->Find("Head");
+    Press("Player2Start");  // a second soldier, and player 1's shown again after it
+    sel->nextCharacter();
+    sel->prevCharacter();
+    Transform* head = sel->actualPlayerPrefabs[0]->transform().Find("Hips/Spine_01/Spine_02/Spine_03/Neck/Head");
     ASSERT_NE(head, nullptr);
-    EXPECT_FLOAT_EQ(head->transform().localScale().x, 0.1f);
+    EXPECT_NE(head->Find("mascara"), nullptr) << "the mask stays on player 1's soldier";
+    EXPECT_FLOAT_EQ(head->localScale().x, 0.1f);
     sel->nextCharacter();
     EXPECT_NE(world->Find("mascara"), nullptr) << "the chosen mask stays on when the character changes";
     Call("Mascaras", "Quitarmascara");
     EXPECT_EQ(world->Find("mascara"), nullptr);
-    EXPECT_FLOAT_EQ(world->Find("Head")->transform().localScale().x, 1.0f);
+    head = sel->actualPlayerPrefabs[0]->transform().Find("Hips/Spine_01/Spine_02/Spine_03/Neck/Head");
+    EXPECT_FLOAT_EQ(head->localScale().x, 1.0f);
     EXPECT_EQ(store.GetInt(keys::kMaskChosen), 0);
 }
 

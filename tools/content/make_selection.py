@@ -229,7 +229,7 @@ objects = [
          "Telon": f"{UI}/Telon", "StartBTN": f"{UI}/BottomBar/Start",
          "experiencia": f"{UI}/Header/Exp:Text", "money1": f"{UI}/Header/MoneyValue:Text",
          "panelArma1": f"{UI}/ShopPrimary", "panelArma2": f"{UI}/ShopSecondary", "notice": f"{UI}/Notice:Text"}]},
-    {"name": "Mascaras", "behaviours": [{"type": "Mascaras", "mascaras": masks}]},
+    {"name": "Mascaras", "behaviours": [{"type": "Mascaras", "mascaras": masks, "seleccion": "Selection:PrPlayerSelection"}]},
 ]
 
 header = {"name": "Header", "behaviours": [rect([0, 1], [1, 1], [0.5, 1], [0, 0], [0, 80])], "children": [
