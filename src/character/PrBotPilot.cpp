@@ -36,8 +36,8 @@ void PrBotPilot::Start() {
     controller_ = GetComponent<PrTopDownCharController>();
     inventory_ = GetComponent<PrTopDownCharInventory>();
     if (PrTopDownCharController* c = controller_.get(); c && c->playerCtrlMap.size() >= 2) {
-        horizontal_ = Name(c->playerCtrlMap[0]);
-        vertical_ = Name(c->playerCtrlMap[1]);
+        horizontal_ = Name(c->playerCtrlMap[InputSlot::Horizontal]);
+        vertical_ = Name(c->playerCtrlMap[InputSlot::Vertical]);
     }
     // The autopilot aims with the stick, as a pad player does.
     if (PrTopDownCharController* c = controller_.get()) {

@@ -9,6 +9,11 @@
 
 namespace rescate {
 
+namespace {
+// The controller's and the inventory's messages for the sprint and grenade buttons.
+const Name kStartSprint("EmpezarSprint"), kStopSprint("PararSprint"), kThrowGrenade("lanzaGranadas");
+}  // namespace
+
 RESCATE_REFLECT(PrDesktopControls) {
     r.field("aimPush", &PrDesktopControls::aimPush).field("stickDead", &PrDesktopControls::stickDead);
 }
@@ -18,14 +23,14 @@ void PrDesktopControls::Start() {
     if (auto* inv = GetComponent<PrTopDownCharInventory>()) stick_ = inv->variableJoystickFire;
     if (PrTopDownCharController* c = controller_.get()) {
         const auto& names = c->playerCtrlMap;
-        if (names.size() >= 16) {
-            lookX_ = Name(names[2]);
-            lookY_ = Name(names[3]);
-            fireTrigger_ = Name(names[4]);
-            aim_ = Name(names[8]);
-            fire_ = Name(names[15]);
-            sprint_ = Name(names[7]);
-            throw_ = Name(names[14]);
+        if (names.size() > InputSlot::Fire) {
+            lookX_ = Name(names[InputSlot::LookX]);
+            lookY_ = Name(names[InputSlot::LookY]);
+            fireTrigger_ = Name(names[InputSlot::FireTrigger]);
+            aim_ = Name(names[InputSlot::Aim]);
+            fire_ = Name(names[InputSlot::Fire]);
+            sprint_ = Name(names[InputSlot::Sprint]);
+            throw_ = Name(names[InputSlot::Throw]);
         }
     }
 }
@@ -49,9 +54,9 @@ void PrDesktopControls::Update() {
     PrTopDownCharController* c = controller_.get();
     if (!c || world().bot()) return;
     Input& in = Input::Of(world());
-    if (in.GetButtonDown(sprint_)) gameObject().SendMessage(Name("EmpezarSprint"));
-    if (in.GetButtonUp(sprint_)) gameObject().SendMessage(Name("PararSprint"));
-    if (in.GetButtonDown(throw_)) gameObject().SendMessage(Name("lanzaGranadas"));
+    if (in.GetButtonDown(sprint_)) gameObject().SendMessage(kStartSprint);
+    if (in.GetButtonUp(sprint_)) gameObject().SendMessage(kStopSprint);
+    if (in.GetButtonDown(throw_)) gameObject().SendMessage(kThrowGrenade);
     if (!stick || stick->held()) return;
     const bool fire = in.GetButton(fire_) || in.GetAxis(fireTrigger_) > 0.5f;
 

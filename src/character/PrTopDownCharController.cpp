@@ -27,8 +27,6 @@ const Name kTintColor{"_TintColor"};
 constexpr uint32_t kEveryLayer = 0xffffffffu;
 constexpr uint32_t kPointerLayers = (1u << 0) | (1u << 3);  // Default and Level
 
-enum Ctrl { kHorizontal = 0, kVertical = 1, kRollBtn = 10, kCrouchBtn = 12 };
-
 Quat YawOnly(const Quat& q) {
     Vec3 e = math::EulerAngles(q);
     return math::Euler(0, e.y, 0);
@@ -121,10 +119,9 @@ void PrTopDownCharController::UseCharacterWorld(std::unique_ptr<CharacterWorld> 
 float PrTopDownCharController::StepTime() const { return world().time().fixedDeltaTime; }
 
 void PrTopDownCharController::Start() {
-    // 1. The pointer cursor is always visible in this game; nothing hides it.
-    // 2.
+    // The pointer cursor is always visible in this game; nothing hides it.
     if (!inventory_) inventory_ = CharacterInventoryLink::AsBehaviour(CharacterInventoryLink::On(gameObject()));
-    // 3-4. The joystick aim point is a sibling so it does not turn with the character.
+    // The joystick aim point is a sibling so it does not turn with the character.
     World& w = world();
     const Vec3 here = transform().position();
     Transform* parent = transform().parent();
@@ -136,7 +133,7 @@ void PrTopDownCharController::Start() {
     JoystickLookRot = lookRot;
     // 6 first: the camera search below goes through the engine side.
     if (!env_) UseCharacterWorld(std::make_unique<EngineCharacterWorld>(*this));
-    // 5.
+    // The camera that steers movement: the character's own rig, or the scene's main camera.
     if (env_->mainCameraExists()) {
         if (PrTopDownCamera* cam = CamScript.get()) m_Cam = env_->CameraUnder(cam->gameObject());
     } else {
@@ -144,14 +141,12 @@ void PrTopDownCharController::Start() {
             "Warning: no main camera found. Third person character needs a Camera tagged \"MainCamera\", for "
             "camera-relative controls.");
     }
-    // 6.
     m_CapsuleHeight = env_->capsuleHeight();
     m_CapsuleCenter = env_->capsuleCenter();
     env_->FreezeRotation();
     m_OrigGroundCheckDistance = m_GroundCheckDistance;
-    // 7.
     SetMultiplayerSettings();
-    // 8.
+    // Players 2 to 4 read their numbered inputs and play with a stick.
     if (PrPlayerSettings* ps = playerSettings.get()) {
         playerCtrlMap = PrUtils::SetMultiplayerInputs(playerNmb, *ps, playerCtrlMap);
         if (playerNmb >= 2) JoystickEnabled = true;
@@ -159,10 +154,9 @@ void PrTopDownCharController::Start() {
     inputNames_.clear();
     for (const std::string& n : playerCtrlMap) inputNames_.emplace_back(n);
     inputNames_.resize(PrPlayerSettings::kInputNames);
-    // 9-10.
     ActivateJoystick(JoystickEnabled);
     if (env_->StickPresent(variableJoystick)) JoystickEnabled = true;
-    // 11.
+    // The AI companions that follow this player.
     std::vector<GameObject*> found;
     w.FindGameObjectsWithTag(tags::AIPlayer, found);
     friends.clear();
@@ -170,7 +164,7 @@ void PrTopDownCharController::Start() {
         friends.emplace_back(f);
         f->SendMessage(msg::FindPlayers);
     }
-    // 12.
+    // Old-style aiming keeps the marker on the character.
     if (WASDOldStyleAim)
         if (GameObject* marker = AimTargetVisual.get()) {
             marker->transform().SetParent(&transform());
@@ -203,16 +197,15 @@ void PrTopDownCharController::FixedUpdate() {
     CharacterInventoryLink* inv = Inventory();
     const float now = w.time().time;
 
-    // 1.
-    // A key press lasts a whole frame, which may hold several physics steps: toggle once.
+    // Debug key K switches between keys and the on-screen stick. A key press lasts a whole
+    // frame, which may hold several physics steps: toggle once.
     if (in.GetKeyDown(Key::K) && playerNmb == 1 && lastToggleFrame_ != w.time().frameCount) {
         lastToggleFrame_ = w.time().frameCount;
         JoystickEnabled = !JoystickEnabled;
         ActivateJoystick(JoystickEnabled);
     }
-    // 2.
     if (!WASDOldStyleAim) MouseTargetPos();
-    // 3.
+    // Dead, or held still while using a device: no movement and no aim.
     if (m_isDead || !m_CanMove) {
         m_TurnAmount = m_ForwardAmount = 0;
         if (inv) inv->SetAiming(false);
@@ -221,24 +214,22 @@ void PrTopDownCharController::FixedUpdate() {
     }
     const bool aiming = inv && inv->GetAiming();
     const bool usingObject = inv && inv->GetUsingObject();
-    // 4.
-    crouch = (in.GetKey(Key::LeftControl) && playerNmb == 1) || in.GetButton(inputNames_[kCrouchBtn]);
-    // 5. Last source wins.
-    float h = in.GetAxis(inputNames_[kHorizontal]);
-    float v = in.GetAxis(inputNames_[kVertical]);
+    crouch = (in.GetKey(Key::LeftControl) && playerNmb == 1) || in.GetButton(inputNames_[InputSlot::Crouch]);
+    // Keys, then the on-screen stick: the last source wins.
+    float h = in.GetAxis(inputNames_[InputSlot::Horizontal]);
+    float v = in.GetAxis(inputNames_[InputSlot::Vertical]);
     if (JoystickEnabled) {
-        h = in.GetAxisRaw(inputNames_[kHorizontal]);
-        v = in.GetAxisRaw(inputNames_[kVertical]);
+        h = in.GetAxisRaw(inputNames_[InputSlot::Horizontal]);
+        v = in.GetAxisRaw(inputNames_[InputSlot::Vertical]);
     }
     if (env_->StickPresent(variableJoystick)) {
         Vec2 s = env_->StickValue(variableJoystick);
         h = s.x;
         v = s.y;
     }
-    // 6.
+    // Crouched aiming holds still.
     if (crouch && aiming) h = v = 0;
-    // 7.
-    if (in.GetButton(inputNames_[kRollBtn]) && !Rolling && !m_Jump && !usingObject && !crouch &&
+    if (in.GetButton(inputNames_[InputSlot::Roll]) && !Rolling && !m_Jump && !usingObject && !crouch &&
         now >= lastJump + 0.2f && m_IsGrounded && b_canJump && evadeAction == EAction::Jump &&
         env_->CurrentState() != kJumpEnd) {
         lastJump = now;
@@ -247,7 +238,6 @@ void PrTopDownCharController::FixedUpdate() {
         env_->SetTrigger(kJump);
         SpawnRollVFX();
     }
-    // 8.
     if (b_CanRotate) {
         if (aiming && !Rolling) {
             if (JoystickEnabled)
@@ -258,17 +248,14 @@ void PrTopDownCharController::FixedUpdate() {
             RunningLook(Vec3(h, 0, v));
         }
     }
-    // 9.
     m_Move = Vec3(h, 0, v);
     if (!JoystickEnabled) m_Move = math::Normalized(m_Move);
     m_Move *= m_MoveSpeedSpecialModifier;
-    // 10. Camera-relative input, expressed in the character's own frame.
+    // Camera-relative input, expressed in the character's own frame.
     const float ownYaw = math::EulerAngles(transform().rotation()).y;
     m_Move = math::AngleAxis(CameraYaw() - ownYaw, math::Up) * m_Move;
-    // 11.
     Move(m_Move, crouch, m_Jump);
     m_Jump = false;
-    // 12.
     const bool alwaysAim = inv && inv->GetAlwaysAim();
     auto setAim = [&](bool a) {
         if (!alwaysAim) return;
@@ -287,7 +274,6 @@ void PrTopDownCharController::FixedUpdate() {
         Sprinting = false;
         setAim(true);
     }
-    // 13.
     if (inv) inv->SetUsingStamina(Sprinting);
 }
 

@@ -2,44 +2,25 @@
 
 #include <cmath>
 
-#include "cameras/PrTopDownCamera.h"
 #include "character/PrCharacterIK.h"
-#include "character/PrCharacterRagdoll.h"
 #include "character/PrTopDownCharController.h"
 #include "records/PrPlayerSettings.h"
 #include "records/PrWeaponList.h"
 #include "platform/animation/Animator.h"
-#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
-#include "platform/input/Input.h"
-#include "platform/physics/CapsuleCollider.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
-#include "platform/render/ParticleSystem.h"
-#include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
-#include "platform/ui/Text.h"
 #include "weapons/DamageTargets.h"
-#include "weapons/PrBullet.h"
 #include "weapons/PrWeapon.h"
 #include "weapons/TagsAndMessages.h"
 
 namespace rescate {
 
 namespace {
-const Name kArmed("Armed"), kAimingParam("Aiming"), kRunStop("RunStop"), kReloading("Reloading"), kShoot("Shoot"),
-    kAttackMelee("AttackMelee"), kThrowG("ThrowG"), kMeleeType("MeleeType"), kDead("Dead"), kSpeed("Speed"),
-    kUse("Use"), kStopUse("StopUse"), kDamageFXProp("_DamageFX"), kFrozenMixProp("_FrozenMix"),
-    kBurningMixProp("_BurningMix");
-constexpr const char* kPistolLyr = "PistolLyr";
-constexpr const char* kPistolActions = "PistolActions";
-constexpr const char* kRifleActions = "RifleActions";
-constexpr const char* kPartialActions = "PartialActions";
+const Name kAimingParam("Aiming");
 
 // Weapons and projectiles read a character's team, death and hit effect through this.
 const bool kRegistered = [] {
@@ -60,8 +41,8 @@ RESCATE_REFLECT(PrTopDownCharInventory) {
     r.field("price", &C::price)
         .field("characterName", &C::characterName)
         .field("changeColorsInMultiplayer", &C::changeColorsInMultiplayer)
-        .field("Health", &C::Health)
-        .field("ActualHealth", &C::ActualHealth)
+        .field("Health", &C::vitals, &Vitals::maxHealth)
+        .field("ActualHealth", &C::vitals, &Vitals::health)
         .field("oneShotHealth", &C::oneShotHealth)
         .field("Stamina", &C::Stamina)
         .field("StaminaRecoverSpeed", &C::StaminaRecoverSpeed)
@@ -70,19 +51,17 @@ RESCATE_REFLECT(PrTopDownCharInventory) {
         .field("ActualStaminaRecover", &C::ActualStaminaRecover)
         .field("UsingStamina", &C::UsingStamina)
         .field("isDead", &C::isDead)
-        .field("DestroyOnDead", &C::DestroyOnDead)
-        .field("Damaged", &C::Damaged)
-        .field("DamagedTimer", &C::DamagedTimer)
+        .field("Damaged", &C::vitals, &Vitals::damaged)
+        .field("DamagedTimer", &C::vitals, &Vitals::damagedTimer)
         .field("NoiseTrigger", &C::NoiseTrigger)
         .field("actualNoise", &C::actualNoise)
         .field("noiseDecaySpeed", &C::noiseDecaySpeed)
         .field("enemyTeam", &C::enemyTeam)
-        .field("useTemperature", &C::useTemperature)
-        .field("temperature", &C::temperature)
-        .field("temperatureThreshold", &C::temperatureThreshold)
-        .field("temperatureDamage", &C::temperatureDamage)
-        .field("onFireSpeedFactor", &C::onFireSpeedFactor)
-        .field("tempTimer", &C::tempTimer)
+        .field("useTemperature", &C::vitals, &Vitals::useTemperature)
+        .field("temperature", &C::vitals, &Vitals::temperature)
+        .field("temperatureThreshold", &C::vitals, &Vitals::temperatureThreshold)
+        .field("temperatureDamage", &C::vitals, &Vitals::temperatureDamage)
+        .field("tempTimer", &C::vitals, &Vitals::tempTimer)
         .field("alwaysAim", &C::alwaysAim)
         .field("playerWeaponLimit", &C::playerWeaponLimit)
         .field("InitialWeapons", &C::InitialWeapons)
@@ -116,20 +95,20 @@ RESCATE_REFLECT(PrTopDownCharInventory) {
         .field("DamageFX", &C::DamageFX)
         .field("LastHitPos", &C::LastHitPos)
         .field("MeshRenderers", &C::MeshRenderers)
-        .field("BurnAndFrozenVFXParent", &C::BurnAndFrozenVFXParent)
-        .field("frozenVFX", &C::frozenVFX)
-        .field("actualFrozenVFX", &C::actualFrozenVFX)
-        .field("burningVFX", &C::burningVFX)
-        .field("actualBurningVFX", &C::actualBurningVFX)
-        .field("damageSplatVFX", &C::damageSplatVFX)
-        .field("actualSplatVFX", &C::actualSplatVFX)
-        .field("deathVFX", &C::deathVFX)
-        .field("actualDeathVFX", &C::actualDeathVFX)
-        .field("useExplosiveDeath", &C::useExplosiveDeath)
-        .field("explosiveDeath", &C::explosiveDeath)
-        .field("damageThreshold", &C::damageThreshold)
-        .field("explosiveDeathVFX", &C::explosiveDeathVFX)
-        .field("actualExplosiveDeathVFX", &C::actualExplosiveDeathVFX)
+        .field("BurnAndFrozenVFXParent", &C::looks, &DamageLooks::BurnAndFrozenVFXParent)
+        .field("frozenVFX", &C::looks, &DamageLooks::frozenVFX)
+        .field("actualFrozenVFX", &C::looks, &DamageLooks::actualFrozenVFX)
+        .field("burningVFX", &C::looks, &DamageLooks::burningVFX)
+        .field("actualBurningVFX", &C::looks, &DamageLooks::actualBurningVFX)
+        .field("damageSplatVFX", &C::looks, &DamageLooks::damageSplatVFX)
+        .field("actualSplatVFX", &C::looks, &DamageLooks::actualSplatVFX)
+        .field("deathVFX", &C::looks, &DamageLooks::deathVFX)
+        .field("actualDeathVFX", &C::looks, &DamageLooks::actualDeathVFX)
+        .field("useExplosiveDeath", &C::looks, &DamageLooks::useExplosiveDeath)
+        .field("explosiveDeath", &C::looks, &DamageLooks::explosiveDeath)
+        .field("damageThreshold", &C::looks, &DamageLooks::damageThreshold)
+        .field("explosiveDeathVFX", &C::looks, &DamageLooks::explosiveDeathVFX)
+        .field("actualExplosiveDeathVFX", &C::looks, &DamageLooks::actualExplosiveDeathVFX)
         .field("useRagdollDeath", &C::useRagdollDeath)
         .field("ragdollForceFactor", &C::ragdollForceFactor)
         .field("FootStepsRate", &C::FootStepsRate)
@@ -152,7 +131,6 @@ RESCATE_REFLECT(PrTopDownCharInventory) {
         .field("HUDHealthBar", &C::HUDHealthBar)
         .field("HUDStaminaBar", &C::HUDStaminaBar)
         .field("HUDDamageFullScreen", &C::HUDDamageFullScreen)
-        .field("HUDDamage", &C::HUDDamage)
         .field("HUDWeaponPicture", &C::HUDWeaponPicture)
         .field("HUDWeaponBullets", &C::HUDWeaponBullets)
         .field("HUDWeaponBulletsBar", &C::HUDWeaponBulletsBar)
@@ -220,7 +198,7 @@ void PrTopDownCharInventory::Start() {
     actualWeaponTypes.assign(static_cast<size_t>(std::max(playerWeaponLimit, 0)), 0);
     WeaponList.clear();
     if (PrWeaponList* list = WeaponListObject.get()) WeaponList = list->weapons;
-    ActualHealth = Health;
+    vitals.health = vitals.maxHealth;
     ActualStamina = Stamina;
     ActualStaminaRecover = StaminaRecoverLimit;
 
@@ -280,330 +258,6 @@ void PrTopDownCharInventory::Start() {
     prepared_ = true;
 }
 
-void PrTopDownCharInventory::InstantiateWeapons() {
-    for (size_t i = 0; i < InitialWeapons.size(); ++i) {
-        PrWeapon* start = InitialWeapons[i].get();
-        if (!start) continue;
-        const std::string& name = start->gameObject().name();
-        int k = -1;
-        for (size_t t = 0; t < WeaponList.size(); ++t)
-            if (WeaponList[t] && WeaponList[t]->name() == name) {
-                k = static_cast<int>(t);
-                break;
-            }
-        if (k < 0) continue;  // a starting weapon that is not in the list adds nothing
-        if (i < actualWeaponTypes.size()) actualWeaponTypes[i] = k;
-        PickupWeapon(k);
-    }
-}
-
-void PrTopDownCharInventory::PickupWeapon(int WeaponType) {
-    if (WeaponType < 0 || static_cast<size_t>(WeaponType) >= WeaponList.size() || !WeaponList[static_cast<size_t>(WeaponType)] ||
-        !WeaponR || Weapon.empty())
-        return;
-    Transform& hand = WeaponR->transform();
-    GameObject* copy = world().Instantiate(*WeaponList[static_cast<size_t>(WeaponType)], hand.position(), hand.rotation(), &hand);
-    copy->transform().SetLocalRotation(math::Euler(90, 0, 0));
-    if (PrWeapon* w = copy->GetComponent<PrWeapon>()) copy->SetName("Player_" + w->WeaponName);
-
-    int empty = -1;
-    for (size_t i = 0; i < Weapon.size(); ++i)
-        if (!Weapon[i]) {
-            empty = static_cast<int>(i);
-            break;
-        }
-    if (empty >= 0) {
-        Weapon[static_cast<size_t>(empty)] = copy;
-        actualWeaponTypes[static_cast<size_t>(empty)] = WeaponType;
-        if (empty != ActiveWeapon) ChangeToWeapon(empty);
-    } else {
-        size_t a = static_cast<size_t>(ActiveWeapon);
-        if (GameObject* old = Weapon[a].get()) world().DestroyImmediate(old);
-        Weapon[a] = copy;
-        actualWeaponTypes[a] = WeaponType;
-    }
-    InitializeWeapons();
-}
-
-void PrTopDownCharInventory::InitializeWeapons() {
-    if (ActiveWeapon < 0 || static_cast<size_t>(ActiveWeapon) >= Weapon.size()) return;
-    GameObject* go = Weapon[static_cast<size_t>(ActiveWeapon)].get();
-    if (!go) return;
-    go->SetActive(true);
-    PrWeapon* w = go->GetComponent<PrWeapon>();
-    if (!w) return;
-    if (GameObject* pic = HUDWeaponPicture.get())
-        if (auto* img = pic->GetComponent<ui::Image>()) img->sprite = w->WeaponPicture;
-    w->ShootTarget = AimTarget;
-    w->Player = &gameObject();
-    FireRateTimer = w->FireRate;
-    w->HUDWeaponBullets = HUDWeaponBullets;
-    w->HUDWeaponBulletsBar = HUDWeaponBulletsBar;
-    w->HUDWeaponClips = HUDWeaponClips;
-    w->HUDquickRelaodMarker = quickReloadMarker;
-    w->HUDquickRelaodZone = quickReloadZone;
-    useQuickReload = w->useQuickReload;
-    w->SetupQuickReload();
-
-    if (useArmIK) {
-        Transform* ik = go->transform().Find("ArmIK");
-        if (!ik) {
-            // The grip may sit deeper in the weapon's model.
-            std::vector<Transform*> stack{&go->transform()};
-            while (!stack.empty() && !ik) {
-                Transform* t = stack.back();
-                stack.pop_back();
-                for (Transform* c : t->children()) {
-                    if (c->gameObject().name() == "ArmIK") {
-                        ik = c;
-                        break;
-                    }
-                    stack.push_back(c);
-                }
-            }
-        }
-        if (ik) {
-            ArmIKTarget = &ik->gameObject();
-            PrCharacterIK* cik = GetComponent<PrCharacterIK>();
-            if (!cik) cik = gameObject().AddComponent<PrCharacterIK>();
-            CharacterIKController = cik;
-            cik->leftHandTarget = ArmIKTarget;
-            cik->ikActive = true;
-        } else if (PrCharacterIK* cik = CharacterIKController.get()) {
-            cik->ikActive = false;
-        }
-    }
-    w->Audio = WeaponR ? WeaponR->GetComponent<AudioSource>() : nullptr;
-
-    switch (w->Type) {
-        case PrWeapon::WT::Pistol:
-            SetLayer(kPistolLyr, 1);
-            SetLayer(kPistolActions, 1);
-            if (Animator* a = charAnimator.get()) a->SetBool(kArmed, true);
-            break;
-        case PrWeapon::WT::Rifle:
-        case PrWeapon::WT::Laser:
-            SetLayer(kPistolLyr, 0);
-            SetLayer(kPistolActions, 0);
-            if (Animator* a = charAnimator.get()) a->SetBool(kArmed, true);
-            break;
-        case PrWeapon::WT::Melee:
-            SetLayer(kPistolLyr, 0);
-            SetLayer(kPistolActions, 0);
-            if (Animator* a = charAnimator.get()) a->SetBool(kArmed, false);
-            break;
-        default: break;
-    }
-    w->UpdateWeaponGUI(HUDWeaponPicture.get());
-}
-
-void PrTopDownCharInventory::ChangeToWeapon(int weaponInt) {
-    lastWeaponChange = world().time().time;
-    if (weaponInt < 0 || static_cast<size_t>(weaponInt) >= Weapon.size() || !Weapon[static_cast<size_t>(weaponInt)]) return;
-    for (auto& slot : Weapon) {
-        GameObject* go = slot.get();
-        if (!go) continue;
-        if (PrWeapon* w = go->GetComponent<PrWeapon>()) w->TurnOffLaser();
-        go->SetActive(false);
-    }
-    ActiveWeapon = weaponInt;
-    Weapon[static_cast<size_t>(weaponInt)]->SetActive(true);
-    InitializeWeapons();
-    if (PrWeapon* w = activeWeapon()) w->UpdateWeaponGUI(HUDWeaponPicture.get());
-}
-
-void PrTopDownCharInventory::ChangeWeapon() {
-    lastWeaponChange = world().time().time;
-    int n = static_cast<int>(Weapon.size());
-    for (int step = 1; step <= n; ++step) {
-        int i = (ActiveWeapon + step) % n;
-        if (i != ActiveWeapon && Weapon[static_cast<size_t>(i)]) {
-            ChangeToWeapon(i);
-            return;
-        }
-    }
-    InitializeWeapons();  // no other weapon: the active one is wired again
-}
-
-void PrTopDownCharInventory::EquipWeapon(bool bArmed) {
-    if (Animator* a = charAnimator.get()) a->SetBool(kArmed, bArmed);
-    PrWeapon* w = activeWeapon();
-    if (GameObject* go = ActiveWeapon >= 0 && static_cast<size_t>(ActiveWeapon) < Weapon.size()
-                             ? Weapon[static_cast<size_t>(ActiveWeapon)].get()
-                             : nullptr) {
-        go->SetActive(bArmed);
-        if (w) w->UpdateWeaponGUI(HUDWeaponPicture.get());
-    }
-    PrCharacterIK* cik = GetComponent<PrCharacterIK>();
-    if (bArmed) {
-        if (w && w->Type == PrWeapon::WT::Pistol) {
-            SetLayer(kPistolLyr, 1);
-            SetLayer(kPistolActions, 1);
-            SetLayer(kRifleActions, 0);
-        } else if (w && w->Type == PrWeapon::WT::Rifle) {
-            SetLayer(kPistolLyr, 0);
-            SetLayer(kPistolActions, 0);
-            SetLayer(kRifleActions, 1);
-        }
-        SetLayer(kPartialActions, 1);
-        if (cik) cik->SetEnabled(true);
-    } else {
-        SetLayer(kPistolLyr, 0);
-        SetLayer(kPistolActions, 0);
-        SetLayer(kRifleActions, 0);
-        SetLayer(kPartialActions, 0);
-        if (cik) cik->SetEnabled(false);
-    }
-    EnableArmIK(bArmed);
-}
-
-void PrTopDownCharInventory::EnableArmIK(bool active) {
-    PrCharacterIK* cik = CharacterIKController.get();
-    if (!cik || !useArmIK) return;
-    PrWeapon* w = activeWeapon();
-    cik->ikActive = w && w->useIK ? active : false;
-}
-
-PrWeapon* PrTopDownCharInventory::activeWeapon() const {
-    if (ActiveWeapon < 0 || static_cast<size_t>(ActiveWeapon) >= Weapon.size()) return nullptr;
-    GameObject* go = Weapon[static_cast<size_t>(ActiveWeapon)].get();
-    return go ? go->GetComponent<PrWeapon>() : nullptr;
-}
-
-void PrTopDownCharInventory::SetLayer(const char* layer, float weight) {
-    if (Animator* a = charAnimator.get()) {
-        int i = a->GetLayerIndex(Name(layer));
-        if (i >= 0) a->SetLayerWeight(i, weight);
-    }
-}
-
-void PrTopDownCharInventory::SetLaser(bool on) {
-    if (PrWeapon* w = activeWeapon()) {
-        if (!on)
-            w->TurnOffLaser();
-        else if (Behaviour* laser = w->LaserSight.get())
-            laser->SetEnabled(true);
-    }
-}
-
-void PrTopDownCharInventory::StopActiveWeaponForEvade() {
-    SetLaser(false);
-    CancelReload();
-}
-
-void PrTopDownCharInventory::CancelReload() {
-    if (PrWeapon* w = activeWeapon()) w->CancelReload();
-}
-
-bool PrTopDownCharInventory::RollingOrSprinting() const {
-    PrTopDownCharController* c = charController.get();
-    return c && (c->Rolling || c->Sprinting);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Reload, melee, grenades
-
-void PrTopDownCharInventory::WeaponReload() {
-    PrWeapon* w = activeWeapon();
-    if (!w || w->ActualBullets >= w->Bullets || w->Reloading || w->ActualClips < 1) return;
-    w->TurnOffLaser();
-    w->Reload();
-    CanShoot = false;
-    EnableArmIK(false);
-    if (w->useQuickReload) QuickReloadActive(true);
-}
-
-void PrTopDownCharInventory::EndReload() {
-    CanShoot = true;
-    if (Animator* a = charAnimator.get()) a->SetBool(kReloading, false);
-    if (useQuickReload && quickReloadPanel && quickReloadMarker && quickReloadZone) QuickReloadActive(false);
-    EnableArmIK(true);
-}
-
-void PrTopDownCharInventory::QuickReloadActive(bool state) {
-    if (GameObject* p = quickReloadPanel.get()) p->SetActive(state);
-}
-
-void PrTopDownCharInventory::MeleeEvent() {
-    PrWeapon* w = activeWeapon();
-    if (w && w->Type == PrWeapon::WT::Melee) {
-        w->AttackMelee();
-    } else if (meleeActive && meleeWeapon) {
-        if (GameObject* m = actualMeleeWeapon.get())
-            if (PrWeapon* mw = m->GetComponent<PrWeapon>()) mw->AttackMelee();
-    }
-}
-
-void PrTopDownCharInventory::EndMelee() {
-    if (PrTopDownCharController* c = charController.get()) {
-        c->useRootMotion = false;
-        c->Rolling = false;
-        c->Jumping = false;
-        c->b_CanRotate = true;
-    }
-    if (waitingArmIK) EnableArmIK(true);
-    if (ActiveWeapon >= 0 && static_cast<size_t>(ActiveWeapon) < Weapon.size())
-        if (GameObject* go = Weapon[static_cast<size_t>(ActiveWeapon)].get()) {
-            if (WeaponR) go->transform().SetRotation(WeaponR->transform().rotation());
-            go->transform().SetLocalRotation(math::Euler(90, 0, 0));
-        }
-}
-
-void PrTopDownCharInventory::lanzaGranadas() {
-    if (grenadesCount < 1 || isThrowing || RollingOrSprinting() || !Armed) return;
-    CancelReload();
-    isThrowing = true;
-    if (Animator* a = charAnimator.get()) a->SetTrigger(kThrowG);
-    SetLaser(false);
-    EnableArmIK(false);
-}
-
-void PrTopDownCharInventory::ThrowG() {
-    if (!grenadesPrefab || !WeaponL) return;
-    Vec3 fwd = transform().forward();
-    GameObject* g = world().Instantiate(*grenadesPrefab, WeaponL->transform().position(), math::LookRotation(fwd));
-    float speed = 0;
-    if (PrBullet* b = g->GetComponent<PrBullet>()) {
-        b->team = team;
-        speed = b->BulletSpeed;
-    }
-    Vec3 force = fwd * speed * 25.0f + math::Up * 2000.0f;
-    float dist = AimTarget ? math::Distance(transform().position(), AimTarget->transform().position()) : 20.0f;
-    force *= dist / 20.0f;
-    float lim = 17.0f * ThrowGrenadeMaxForce;
-    force = Vec3(math::Clamp(force.x, -lim, lim), math::Clamp(force.y, -lim, lim), math::Clamp(force.z, -lim, lim));
-    if (Rigidbody* body = g->GetComponent<Rigidbody>()) {
-        body->AddForce(force, ForceMode::Force);
-        body->AddRelativeTorque(g->transform().forward() * 50.0f, ForceMode::Impulse);
-    }
-    grenadesCount -= 1;
-    SetGrenadeText();
-}
-
-void PrTopDownCharInventory::EndThrow() {
-    isThrowing = false;
-    EnableArmIK(true);
-}
-
-void PrTopDownCharInventory::LoadGrenades(int quantity) {
-    grenadesCount = std::min(grenadesCount + quantity, maxGrenades);
-    SetGrenadeText();
-}
-
-void PrTopDownCharInventory::SetGrenadeText() {
-    if (GameObject* go = HUDGrenadesCount.get())
-        if (auto* t = go->GetComponent<ui::Text>()) t->text = std::to_string(grenadesCount);
-}
-
-void PrTopDownCharInventory::cambiaArma() {
-    if (isThrowing || world().time().time < lastWeaponChange + 0.25f || !Armed) return;
-    CancelReload();
-    ChangeWeapon();
-}
-
-void PrTopDownCharInventory::suelta() { pressed = false; }
-
-
 // ---------------------------------------------------------------------------------------------
 // The frame
 
@@ -619,84 +273,9 @@ void PrTopDownCharInventory::Update() {
     if (isDead) return;
     UpdateTemperature(dt);
 
-    PrTopDownCharController* c = charController.get();
-    Input& in = Input::Of(world());
-    auto name = [&](size_t i) { return inputNames_[i]; };
-    bool rolling = c && c->Rolling;
-    bool sprinting = c && c->Sprinting;
-    Vec2 stick = FireStick();
-
-    // Holster
-    if (in.GetButtonUp(name(6)) && !Aiming && !sprinting && !rolling && !isThrowing) {
-        CancelReload();
-        Armed = !Armed;
-        EquipWeapon(Armed);
-    }
-
-    // Fire
-    bool fullPush = stick.x > 0.5f || stick.x < -0.5f || stick.y > 0.5f || stick.y < -0.5f;
-    if (fullPush && !rolling && !sprinting && !isThrowing && CanShoot && now >= LastFireTimer + FireRateTimer) {
-        if (PrWeapon* w = activeWeapon()) {
-            const std::string& text = w->gameObject().name();
-            Log::Info("Weapon[ActiveWeapon] " + text);
-            if (w->Type == PrWeapon::WT::Melee) {
-                Log::Info("Weapon[ActiveWeapon] 2" + text);
-                if (c) c->Rolling = true;
-                LastFireTimer = now;
-                if (Animator* a = charAnimator.get()) {
-                    a->SetTrigger(kAttackMelee);
-                    a->SetInteger(kMeleeType, world().random().Range(0, 2));
-                }
-                if (c) {
-                    c->useRootMotion = true;
-                    c->b_CanRotate = false;
-                }
-            } else if (Aiming || (c && c->WASDOldStyleAim)) {
-                LastFireTimer = now;
-                w->Shoot();
-                if (!w->Reloading) {
-                    if (w->ActualBullets >= 1) {
-                        if (Animator* a = charAnimator.get()) a->SetTrigger(kShoot);
-                    } else {
-                        WeaponReload();
-                    }
-                }
-            }
-        }
-    }
-
-    // Reload
-    if (in.GetButtonDown(name(5))) {
-        if (!rolling && !sprinting && !isThrowing) WeaponReload();
-        if (PrWeapon* w = activeWeapon(); w && w->Reloading && w->quickReloadActive) {
-            w->PositiveReload();
-            w->quickReloadActive = false;
-        }
-    }
-
-    // Aim
-    bool lightPush = std::fabs(stick.x) > 0.2f || std::fabs(stick.y) > 0.2f;
-    if (lightPush) {
-        if (!rolling && !sprinting && !UsingObject && Armed && !isThrowing && !alwaysAim) {
-            Aiming = true;
-            SetLaser(!(activeWeapon() && activeWeapon()->Reloading));
-            if (Animator* a = charAnimator.get()) {
-                a->SetBool(kRunStop, false);
-                a->SetBool(kAimingParam, true);
-            }
-        }
-    } else if (!alwaysAim) {
-        Aiming = false;
-        if (Animator* a = charAnimator.get()) a->SetBool(kAimingParam, false);
-        SetLaser(false);
-    }
-
-    // Weapon change
-    bool changeAsked = in.GetButtonDown(name(13)) || in.GetAxis(name(9)) >= 0.5f || in.GetAxis(name(16)) != 0.0f;
-    if (changeAsked && !isThrowing && now >= lastWeaponChange + 0.25f && Armed) {
-        CancelReload();
-        ChangeWeapon();
-    }
+    const PrTopDownCharController* c = charController.get();
+    const bool sprinting = c && c->Sprinting;
+    UpdateWeaponInput(now);
 
     if (alwaysAim) Aiming = UsingObject ? false : !sprinting;
 
@@ -761,361 +340,6 @@ void PrTopDownCharInventory::UpdateStamina(float dt) {
     } else if (ActualStamina < Stamina) {
         ActualStamina += dt * StaminaRecoverSpeed;
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Health, damage, temperature, death
-
-void PrTopDownCharInventory::PlayerTeam(int enTeam) {
-    enemyTeam = enTeam;
-    if (enTeam == team) enemyTeam = ~enTeam;  // friendly fire credits no team
-}
-
-void PrTopDownCharInventory::BulletPos(Vec3 p) { LastHitPos = Vec3(p.x, 0, p.z); }
-
-void PrTopDownCharInventory::ApplyTempMod(float mod) {
-    temperature = math::Clamp(temperature + mod, 0.0f, temperatureThreshold);
-}
-
-void PrTopDownCharInventory::SetNewSpeed(float speedFactor) {
-    if (PrTopDownCharController* c = charController.get()) c->m_MoveSpeedSpecialModifier = speedFactor;
-}
-
-void PrTopDownCharInventory::SetHealth(int HealthInt) {
-    ActualHealth = HealthInt;
-    if (GameObject* bar = HUDHealthBar.get()) {
-        float x = HealthInt >= 2 && Health != 0 ? math::Clamp(static_cast<float>(ActualHealth) / Health, 0.1f, 1.0f) : 0.0f;
-        bar->transform().SetLocalScale(Vec3(x, 1, 1));
-    }
-}
-
-void PrTopDownCharInventory::ApplyDamage(int Damage) {
-    if (ActualHealth < 1) return;
-    SetHealth(ActualHealth - Damage);
-    Damaged = true;
-    DamagedTimer = 1;
-    if (GameObject* splat = actualSplatVFX.get()) {
-        splat->transform().LookAt(LastHitPos);
-        splat->SendMessage(Name("Splat"));
-    }
-    if (ActualHealth <= 0) {
-        if (GameObject* splat = actualSplatVFX.get()) splat->transform().SetParent(nullptr, true);
-        if (Damage >= damageThreshold) explosiveDeath = true;
-        Die(false);
-    }
-}
-
-void PrTopDownCharInventory::ApplyDamageNoVFX(int Damage) {
-    if (ActualHealth < 1) return;
-    SetHealth(ActualHealth - Damage);
-    Damaged = true;
-    DamagedTimer = 1;
-    if (ActualHealth <= 0) {
-        if (GameObject* splat = actualSplatVFX.get()) splat->transform().SetParent(nullptr, true);
-        if (Damage >= damageThreshold) explosiveDeath = true;
-        Die(true);
-    }
-}
-
-void PrTopDownCharInventory::ApplyDamagePassive(int damage) {
-    if (isDead) return;
-    SetHealth(ActualHealth - damage);
-    if (ActualHealth <= 0) {
-        if (GameObject* splat = actualSplatVFX.get()) splat->transform().SetParent(nullptr, true);
-        Die(true);
-    }
-}
-
-void PrTopDownCharInventory::applyTemperatureDamage() {
-    if (temperature != 1.0f) ApplyDamagePassive(temperatureDamage);
-}
-
-void PrTopDownCharInventory::SpawnTeleportFX() {
-    Damaged = true;
-    DamagedTimer = 1;
-}
-
-void PrTopDownCharInventory::DamageFlash(float dt) {
-    if (!Damaged || MeshRenderers.empty()) return;
-    DamagedTimer = math::Lerp(DamagedTimer, 0.0f, dt * 10.0f);
-    if (std::fabs(DamagedTimer) < 1.2e-44f || DamagedTimer == 0.0f) {
-        DamagedTimer = 0;
-        Damaged = false;
-    }
-    SetMaterialFloat(kDamageFXProp, DamagedTimer);
-    SetImageColor(HUDDamageFullScreen.get(), Color(1, 1, 1, DamagedTimer * 0.5f));
-}
-
-void PrTopDownCharInventory::UpdateTemperature(float dt) {
-    if (temperature != 1.0f) {
-        if (tempTimer < 1.0f) {
-            tempTimer += dt;
-        } else {
-            tempTimer = 0;
-            applyTemperatureDamage();
-            if (isDead) return;
-        }
-    }
-    SetMaterialFloat(kFrozenMixProp, math::Clamp(1.0f - temperature, 0.0f, 1.0f));
-    SetMaterialFloat(kBurningMixProp, math::Clamp(temperature - 1.0f, 0.0f, 1.0f));
-    if (GameObject* f = actualFrozenVFX.get()) f->SetActive(temperature < 1.0f);
-    if (GameObject* b = actualBurningVFX.get()) b->SetActive(temperature > 1.0f);
-}
-
-void PrTopDownCharInventory::SetMaterialFloat(Name property, float value) {
-    for (auto& r : MeshRenderers)
-        if (Renderer* mr = r.get()) mr->SetFloatWherePresent(property, value);
-}
-
-void PrTopDownCharInventory::SetImageColor(GameObject* go, const Color& c) {
-    if (go)
-        if (auto* img = go->GetComponent<ui::Image>()) img->color = c;
-}
-
-GameObject* PrTopDownCharInventory::EnsureVFXParent() {
-    GameObject* parent = world().Find(names::VFXBloodParent);
-    if (!parent) parent = world().CreateObject(names::VFXBloodParent);
-    return parent;
-}
-
-void PrTopDownCharInventory::PrepareEffects() {
-    Transform& t = transform();
-    if (useExplosiveDeath && explosiveDeathVFX) {
-        GameObject* e = world().Instantiate(*explosiveDeathVFX, t.position(), t.rotation(), &EnsureVFXParent()->transform());
-        e->SetActive(false);
-        actualExplosiveDeathVFX = e;
-    }
-    if (deathVFX) {
-        GameObject* d = world().Instantiate(*deathVFX, t.position(), t.rotation(), &EnsureVFXParent()->transform());
-        d->SetActive(false);
-        actualDeathVFX = d;
-    }
-    if (damageSplatVFX) actualSplatVFX = world().Instantiate(*damageSplatVFX, t.position(), t.rotation(), &t);
-    auto temperatureFx = [&](const Ref<GameObject>& tmpl, Ref<GameObject>& out) {
-        if (!tmpl) return;
-        GameObject* fx = world().Instantiate(*tmpl, t.position(), t.rotation(), &t);
-        if (GameObject* p = BurnAndFrozenVFXParent.get()) fx->transform().SetParent(&p->transform(), true);
-        fx->SetActive(false);
-        out = fx;
-    };
-    temperatureFx(frozenVFX, actualFrozenVFX);
-    temperatureFx(burningVFX, actualBurningVFX);
-}
-
-void PrTopDownCharInventory::ApplyOneShotHealth() {
-    ActualHealth = 1;
-    if (GameObject* bar = HUDHealthBar.get())
-        if (Transform* p = bar->transform().parent()) p->gameObject().SetActive(false);
-}
-
-void PrTopDownCharInventory::Die(bool temperatureDeath) {
-    PrTopDownCharController* c = charController.get();
-    DeactivateCompass();
-    EnableArmIK(false);
-    isDead = true;
-    if (Animator* a = charAnimator.get()) a->SetBool(kDead, true);
-    if (c) c->m_isDead = true;
-    SetLaser(false);
-    if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetKinematic(true);
-    CapsuleCollider* capsule = GetComponent<CapsuleCollider>();
-    if (capsule) capsule->SetEnabled(false);
-    gameObject().SetTag(tags::Untagged());
-    if (c && c->playerSelection) c->playerSelection->SetEnabled(false);
-    DestroyHUD();
-
-    if (useRagdollDeath && !temperatureDeath) {
-        Vec3 pos = LastHitPos + Vec3(0, 1.5f, 0);
-        Vec3 force = math::Normalized(transform().position() - LastHitPos) * ragdollForceFactor *
-                     world().random().Range(0.8f, 1.2f);
-        if (auto* ragdoll = GetComponent<PrCharacterRagdoll>()) ragdoll->SetForceToRagdoll(pos, force, BurnAndFrozenVFXParent.get());
-    }
-
-    gameObject().SendMessageUpwards(msg::PlayerDied, playerNumber());
-    gameObject().SendMessageUpwards(msg::NewFrag, enemyTeam);
-    AIUpdatePlayerCount();
-
-    if (explosiveDeath && actualExplosiveDeathVFX) {
-        GameObject* e = actualExplosiveDeathVFX.get();
-        e->transform().SetPositionAndRotation(transform().position(), transform().rotation());
-        e->SetActive(true);
-        e->SendMessage(msg::SetExplosiveForce, LastHitPos + Vec3(0, 1.5f, 0));
-        world().Destroy(&gameObject());
-    } else if (deathVFX && actualDeathVFX && !temperatureDeath) {
-        GameObject* d = actualDeathVFX.get();
-        Vec3 p = transform().position();
-        d->transform().SetPosition(Vec3(p.x, 0, p.z));
-        d->transform().LookAt(LastHitPos);
-        d->transform().SetPosition(Vec3(p.x, 0.05f, p.z));
-        d->SetActive(true);
-        std::vector<ParticleSystem*> systems;
-        d->GetComponentsInChildren<ParticleSystem>(systems);
-        for (ParticleSystem* ps : systems) ps->Play(false);
-    }
-    AIUpdatePlayerCount();
-    if (c) world().Destroy(c);
-    if (capsule) world().Destroy(capsule);
-}
-
-void PrTopDownCharInventory::DestroyHUD() {
-    if (PrWeapon* w = activeWeapon()) w->updateHUD = false;
-    if (GameObject* d = HUDDamageFullScreen.get())
-        if (Transform* p = d->transform().parent()) world().Destroy(&p->gameObject());
-    if (GameObject* pic = HUDWeaponPicture.get())
-        if (Transform* p = pic->transform().parent())
-            if (Transform* gp = p->parent()) world().Destroy(&gp->gameObject());
-}
-
-void PrTopDownCharInventory::AIUpdatePlayerCount() {
-    std::vector<GameObject*> enemies;
-    world().FindGameObjectsWithTag(tags::Enemy, enemies);
-    for (GameObject* e : enemies) e->SendMessage(msg::FindPlayers);
-}
-
-void PrTopDownCharInventory::SetPlayerColors(int mode, int teamIndex, PrPlayerSettings* settings) {
-    if (!changeColorsInMultiplayer || !settings) return;
-    const PrPlayerSettings& s = *settings;
-    auto entry = [&](const std::vector<Color>& v, Color& out) {
-        if (teamIndex < 0 || static_cast<size_t>(teamIndex) >= v.size()) return false;
-        out = v[static_cast<size_t>(teamIndex)];
-        return true;
-    };
-    Color colour;
-    bool apply = false;
-    switch (mode) {
-        case 0: apply = s.useSinglePlayerColor; colour = s.singlePlayerColor; break;
-        case 1: apply = entry(s.playerColor, colour); break;
-        case 2: apply = s.useCoopPlayerColor && entry(s.coopPlayerColor, colour); break;
-        case 3: apply = entry(s.teamColor, colour); break;
-        default: break;
-    }
-    if (!apply) return;
-    const Name prop("_MaskedColorA");
-    for (auto& r : MeshRenderers)
-        if (Renderer* mr = r.get()) {
-            mr->material().SetColor(prop, colour);
-            if (mode == 3) Log::Info(std::to_string(teamIndex));
-        }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Interactions and HUD
-
-void PrTopDownCharInventory::PickupKey(int KeyType) {
-    switch (KeyType) {
-        case 0: ++BlueKeys; break;
-        case 1: ++YellowKeys; break;
-        case 2: ++RedKeys; break;
-        case 3: ++FullKeys; break;
-        default: break;
-    }
-}
-
-void PrTopDownCharInventory::ActivateCompass(GameObject* Target) {
-    if (!Target) return;
-    Log::Info("Compass activated " + Target->name());
-    if (GameObject* c = Compass.get()) c->SetActive(true);
-    CompassActive = true;
-    CompassTarget = Target;
-}
-
-void PrTopDownCharInventory::DeactivateCompass() {
-    CompassActive = false;
-    if (GameObject* c = Compass.get()) c->SetActive(false);
-}
-
-void PrTopDownCharInventory::CreateNoiseTrigger() {
-    GameObject* n = world().CreateObject(names::PlayerNoiseTrigger, &gameObject());
-    n->SetTag(tags::Noise);
-    n->transform().SetPosition(transform().position() + Vec3(0, 1, 0));
-    auto* sphere = n->AddComponent<SphereCollider>();
-    sphere->SetTrigger(true);
-    sphere->SetRadius(0);
-    NoiseTrigger = sphere;
-}
-
-void PrTopDownCharInventory::MakeNoise(float volume) { actualNoise = volume; }
-
-void PrTopDownCharInventory::FootStep(std::string_view stepType) {
-    if (stepType != "Rifle" && !stepType.empty()) return;
-    float now = world().time().time;
-    if (Footsteps.empty() || now < LastFootStepTime + FootStepsRate) return;
-    const std::string& clip = Footsteps.size() >= 2
-                                  ? Footsteps[static_cast<size_t>(world().random().Range(0, static_cast<int>(Footsteps.size())))]
-                                  : Footsteps[0];
-    float speed = charAnimator ? charAnimator->GetFloat(kSpeed) : 0.0f;
-    float volume = speed * GeneralFootStepsVolume;
-    if (Aiming) volume *= 0.5f;
-    if (AudioSource* a = Audio.get()) a->PlayOneShot(clip, volume);
-    actualNoise = volume * 10.0f;
-    LastFootStepTime = now;
-}
-
-void PrTopDownCharInventory::SetSplitScreen(bool active, int tPlayers) {
-    splitScreen = active;
-    totalPlayers = tPlayers;
-}
-
-void PrTopDownCharInventory::InitializeHUD() {
-    GameObject* damage = HUDDamageFullScreen.get();
-    SetImageColor(damage, Color(1, 1, 1, 0));
-    GameObject* panel = nullptr;
-    if (GameObject* bar = HUDWeaponBulletsBar.get())
-        if (Transform* p = bar->transform().parent()) panel = &p->gameObject();
-    int player = playerNumber();
-    if (splitScreen) {
-        if (panel) panel->transform().SetLocalScale(panel->transform().localScale() * splitScaleFactor);
-        if (totalPlayers >= 2 && totalPlayers <= 4 && panel) {
-            if (damage) {
-                Vec3 s = damage->transform().localScale() * 1.01f;
-                s.x *= 0.5f;
-                if (totalPlayers >= 3) s.y *= 0.5f;
-                damage->transform().SetLocalScale(s);
-            }
-            Vec3 lp = panel->transform().localPosition();
-            Vec2 base = Vec2(lp.x, lp.y) - splitMargins;
-            float sx = splitOff.x, sy = splitOff.y;
-            Vec2 at = base, off{0, 0};
-            switch (totalPlayers * 10 + player) {
-                case 21: off = {-0.5f * sx, 0}; break;
-                case 22: at = base + Vec2(sx, 0); off = {0.5f * sx, 0}; break;
-                case 31: at = base + Vec2(0.5f * sx, sy); off = {0, 0.5f * sy}; break;
-                case 32: off = {-0.5f * sx, -0.5f * sy}; break;
-                case 33: at = base + Vec2(sx, 0); off = {0.5f * sx, -0.5f * sy}; break;
-                case 41: at = base + Vec2(0, sy); off = {-0.5f * sx, 0.5f * sy}; break;
-                case 42: at = base + Vec2(sx, sy); off = {0.5f * sx, 0.5f * sy}; break;
-                case 43: off = {-0.5f * sx, -0.5f * sy}; break;
-                case 44: at = base + Vec2(sx, 0); off = {0.5f * sx, -0.5f * sy}; break;
-                default: break;
-            }
-            panel->transform().SetLocalPosition(Vec3(at.x, at.y, 0));
-            if (damage) damage->transform().SetLocalPosition(damage->transform().localPosition() + Vec3(off.x, off.y, 0));
-            if (player != 1)
-                if (PrTopDownCharController* c = charController.get())
-                    if (PrTopDownCamera* cam = c->CamScript.get())
-                        if (AudioListener* l = cam->gameObject().GetComponentInChildren<AudioListener>(true)) l->SetEnabled(false);
-        }
-    } else if (panel) {
-        Vec3 lp = panel->transform().localPosition();
-        panel->transform().SetLocalPosition(Vec3(lp.x + multiplayerHUDOffset * static_cast<float>(player - 1), lp.y, 0));
-    }
-    if (GameObject* colourBar = HUDColorBar.get())
-        if (PrTopDownCharController* c = charController.get())
-            if (PrPlayerSettings* s = c->playerSettings.get())
-                if (player >= 1 && static_cast<size_t>(player) <= s->playerColor.size())
-                    SetImageColor(colourBar, s->playerColor[static_cast<size_t>(player - 1)]);
-}
-
-void PrTopDownCharInventory::StopUse() {
-    if (PrTopDownCharController* c = charController.get()) c->m_CanMove = true;
-    if (Animator* a = charAnimator.get()) a->SetTrigger(kStopUse);
-    UsingObject = false;
-    EnableArmIK(true);
-}
-
-void PrTopDownCharInventory::EndPickup() {
-    if (PrTopDownCharController* c = charController.get()) c->m_CanMove = true;
-    UsingObject = false;
-    EnableArmIK(true);
 }
 
 }  // namespace rescate

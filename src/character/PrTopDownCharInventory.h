@@ -1,16 +1,20 @@
 #pragma once
-// The second behaviour of every player character, beside its controller: weapon slots and
-// starting weapons, firing and aiming from the fire stick, reloads with the quick-reload
-// window, melee, grenades, stamina; health, damage flash, temperature and death; the noise
-// sphere enemies hear; keys, compass and the HUD links.
+// The second behaviour of every player character, beside its controller. Its pieces live in
+// their own sources: the weapon belt (PrTopDownCharInventoryWeapons.cpp: slots, switching,
+// firing, reloads, melee, grenades), the vitals and death (PrTopDownCharInventoryVitals.cpp, on
+// the shared Vitals), the HUD, keys, compass, noise and footsteps (PrTopDownCharInventoryHUD.cpp);
+// creation, stamina and the frame stay in PrTopDownCharInventory.cpp.
 #include <array>
 #include <string>
 #include <vector>
 
 #include "character/CharacterInventoryLink.h"
+#include "records/PrPlayerSettings.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
+#include "weapons/DamageLooks.h"
+#include "weapons/Vitals.h"
 
 namespace rescate {
 
@@ -18,8 +22,8 @@ class Animator;
 class AudioSource;
 class Renderer;
 class PrCharacterIK;
-class PrPlayerSettings;
 class PrTopDownCharController;
+class ParticleSystem;
 class PrWeapon;
 class PrWeaponList;
 class SphereCollider;
@@ -34,8 +38,10 @@ public:
     int price = 0;
     std::string characterName = "Soldier";
     bool changeColorsInMultiplayer = true;
-    int Health = 100;
-    int ActualHealth = 100;
+    // Reflected as "Health" (the start), "ActualHealth" (points left), "temperature"... and
+    // "Damaged", "DamagedTimer"; the player's flash fades at kFlashFade.
+    Vitals vitals;
+    static constexpr float kFlashFade = 10;  // per second
     bool oneShotHealth = false;
     float Stamina = 1;
     float StaminaRecoverSpeed = 0.5f;   // per second
@@ -44,19 +50,10 @@ public:
     float ActualStaminaRecover = 0.5f;
     bool UsingStamina = false;
     bool isDead = false;
-    bool DestroyOnDead = false;
-    bool Damaged = false;
-    float DamagedTimer = 0;
     Ref<SphereCollider> NoiseTrigger;
     float actualNoise = 0;        // metres
     float noiseDecaySpeed = 10;   // metres per second
     int enemyTeam = 1;
-    bool useTemperature = true;
-    float temperature = 1;
-    float temperatureThreshold = 2;
-    int temperatureDamage = 5;
-    float onFireSpeedFactor = 0.5f;
-    float tempTimer = 0;
     bool alwaysAim = false;
     int playerWeaponLimit = 2;
     std::vector<Ref<PrWeapon>> InitialWeapons;
@@ -90,20 +87,8 @@ public:
     Ref<GameObject> DamageFX;
     Vec3 LastHitPos{0};
     std::vector<Ref<Renderer>> MeshRenderers;
-    Ref<GameObject> BurnAndFrozenVFXParent;
-    Ref<GameObject> frozenVFX;
-    Ref<GameObject> actualFrozenVFX;
-    Ref<GameObject> burningVFX;
-    Ref<GameObject> actualBurningVFX;
-    Ref<GameObject> damageSplatVFX;
-    Ref<GameObject> actualSplatVFX;
-    Ref<GameObject> deathVFX;
-    Ref<GameObject> actualDeathVFX;
-    bool useExplosiveDeath = true;
-    bool explosiveDeath = false;
-    int damageThreshold = 50;
-    Ref<GameObject> explosiveDeathVFX;
-    Ref<GameObject> actualExplosiveDeathVFX;
+    // Reflected as "frozenVFX", "actualSplatVFX", "explosiveDeath"...: the effects of hurts and death.
+    DamageLooks looks;
     bool useRagdollDeath = false;
     float ragdollForceFactor = 1;
     float FootStepsRate = 0.4f;
@@ -126,7 +111,6 @@ public:
     Ref<GameObject> HUDHealthBar;
     Ref<GameObject> HUDStaminaBar;
     Ref<GameObject> HUDDamageFullScreen;
-    float HUDDamage = 0;
     Ref<GameObject> HUDWeaponPicture;
     Ref<GameObject> HUDWeaponBullets;
     Ref<GameObject> HUDWeaponBulletsBar;
@@ -229,19 +213,20 @@ public:
 private:
     int playerNumber() const;
     void PrepareEffects();
+    void TakeHit(int damage, bool blood);
     void DamageFlash(float dt);
     void UpdateTemperature(float dt);
     void UpdateStamina(float dt);
-    void SetMaterialFloat(Name property, float value);
+    void UpdateWeaponInput(float now);
     void SetLaser(bool on);
     void SetGrenadeText();
-    void SetLayer(const char* layer, float weight);
+    void SetLayer(Name layer, float weight);
     void CancelReload();
     bool RollingOrSprinting() const;
-    GameObject* EnsureVFXParent();
     static void SetImageColor(GameObject* go, const Color& c);
     bool prepared_ = false;
-    std::array<Name, 17> inputNames_{};
+    std::vector<ParticleSystem*> particles_;  // the death effect's, reused
+    std::array<Name, InputSlot::Count> inputNames_{};
 };
 
 }  // namespace rescate

@@ -1,10 +1,12 @@
-// Creation, perception (targets, sight, hearing), the state decision and the state actions.
+// Creation, perception (targets, sight, hearing), the decision it feeds and the actions per state.
 #include "enemies/PrEnemyAI.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "character/CharacterInventoryLink.h"
 #include "enemies/EnemyBodyLink.h"
+#include "enemies/EnemyDecision.h"
 #include "enemies/PrWaypointsRoute.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -49,14 +51,14 @@ Vec3 EyePoint(const GameObject& go) { return go.transform().position() + Vec3(0,
 RESCATE_REFLECT(PrEnemyAI) {
     (void)kRegistered;
     r.field("type", &PrEnemyAI::type)
-        .field("Health", &PrEnemyAI::Health)
+        .field("Health", &PrEnemyAI::vitals, &Vitals::health)
         .field("dead", &PrEnemyAI::dead)
-        .field("useTemperature", &PrEnemyAI::useTemperature)
-        .field("temperature", &PrEnemyAI::temperature)
-        .field("temperatureThreshold", &PrEnemyAI::temperatureThreshold)
-        .field("temperatureDamage", &PrEnemyAI::temperatureDamage)
-        .field("onFireSpeedFactor", &PrEnemyAI::onFireSpeedFactor)
-        .field("tempTimer", &PrEnemyAI::tempTimer)
+        .field("useTemperature", &PrEnemyAI::vitals, &Vitals::useTemperature)
+        .field("temperature", &PrEnemyAI::vitals, &Vitals::temperature)
+        .field("temperatureThreshold", &PrEnemyAI::vitals, &Vitals::temperatureThreshold)
+        .field("temperatureDamage", &PrEnemyAI::vitals, &Vitals::temperatureDamage)
+        .field("onFireSpeedFactor", &PrEnemyAI::vitals, &Vitals::onFireSpeedFactor)
+        .field("tempTimer", &PrEnemyAI::vitals, &Vitals::tempTimer)
         .field("actualState", &PrEnemyAI::actualState)
         .field("stopPlaying", &PrEnemyAI::stopPlaying)
         .field("chasingSpeed", &PrEnemyAI::chasingSpeed)
@@ -125,30 +127,29 @@ RESCATE_REFLECT(PrEnemyAI) {
         .field("hitAnimsMaxTypes", &PrEnemyAI::hitAnimsMaxTypes)
         .field("randomHitAnim", &PrEnemyAI::randomHitAnim)
         .field("spawnFX", &PrEnemyAI::spawnFX)
-        .field("damageVFX", &PrEnemyAI::damageVFX)
         .field("explosionFX", &PrEnemyAI::explosionFX)
         .field("destroyOnDead", &PrEnemyAI::destroyOnDead)
         .field("MeshRenderers", &PrEnemyAI::MeshRenderers)
         .field("LastHitPos", &PrEnemyAI::LastHitPos)
-        .field("Damaged", &PrEnemyAI::Damaged)
-        .field("DamagedTimer", &PrEnemyAI::DamagedTimer)
+        .field("Damaged", &PrEnemyAI::vitals, &Vitals::damaged)
+        .field("DamagedTimer", &PrEnemyAI::vitals, &Vitals::damagedTimer)
         .field("destroyDeadBody", &PrEnemyAI::destroyDeadBody)
         .field("destroyDeadBodyTimer", &PrEnemyAI::destroyDeadBodyTimer)
-        .field("BurnAndFrozenVFXParent", &PrEnemyAI::BurnAndFrozenVFXParent)
-        .field("frozenVFX", &PrEnemyAI::frozenVFX)
-        .field("actualFrozenVFX", &PrEnemyAI::actualFrozenVFX)
-        .field("burningVFX", &PrEnemyAI::burningVFX)
-        .field("actualBurningVFX", &PrEnemyAI::actualBurningVFX)
-        .field("damageSplatVFX", &PrEnemyAI::damageSplatVFX)
-        .field("actualSplatVFX", &PrEnemyAI::actualSplatVFX)
-        .field("deathVFX", &PrEnemyAI::deathVFX)
+        .field("BurnAndFrozenVFXParent", &PrEnemyAI::looks, &DamageLooks::BurnAndFrozenVFXParent)
+        .field("frozenVFX", &PrEnemyAI::looks, &DamageLooks::frozenVFX)
+        .field("actualFrozenVFX", &PrEnemyAI::looks, &DamageLooks::actualFrozenVFX)
+        .field("burningVFX", &PrEnemyAI::looks, &DamageLooks::burningVFX)
+        .field("actualBurningVFX", &PrEnemyAI::looks, &DamageLooks::actualBurningVFX)
+        .field("damageSplatVFX", &PrEnemyAI::looks, &DamageLooks::damageSplatVFX)
+        .field("actualSplatVFX", &PrEnemyAI::looks, &DamageLooks::actualSplatVFX)
+        .field("deathVFX", &PrEnemyAI::looks, &DamageLooks::deathVFX)
         .field("deathVFXHeightOffset", &PrEnemyAI::deathVFXHeightOffset)
-        .field("actualDeathVFX", &PrEnemyAI::actualDeathVFX)
-        .field("useExplosiveDeath", &PrEnemyAI::useExplosiveDeath)
-        .field("explosiveDeath", &PrEnemyAI::explosiveDeath)
-        .field("damageThreshold", &PrEnemyAI::damageThreshold)
-        .field("explosiveDeathVFX", &PrEnemyAI::explosiveDeathVFX)
-        .field("actualExplosiveDeathVFX", &PrEnemyAI::actualExplosiveDeathVFX)
+        .field("actualDeathVFX", &PrEnemyAI::looks, &DamageLooks::actualDeathVFX)
+        .field("useExplosiveDeath", &PrEnemyAI::looks, &DamageLooks::useExplosiveDeath)
+        .field("explosiveDeath", &PrEnemyAI::looks, &DamageLooks::explosiveDeath)
+        .field("damageThreshold", &PrEnemyAI::looks, &DamageLooks::damageThreshold)
+        .field("explosiveDeathVFX", &PrEnemyAI::looks, &DamageLooks::explosiveDeathVFX)
+        .field("actualExplosiveDeathVFX", &PrEnemyAI::looks, &DamageLooks::actualExplosiveDeathVFX)
         .field("useRagdollDeath", &PrEnemyAI::useRagdollDeath)
         .field("ragdollForceFactor", &PrEnemyAI::ragdollForceFactor)
         .field("ragdollForce", &PrEnemyAI::ragdollForce)
@@ -204,7 +205,7 @@ void PrEnemyAI::Start() {
     actualforgetPlayerTimer = forgetPlayerTimer;
     SetTimeToWait();
     Audio = GetComponent<AudioSource>();
-    if (friendlyAI) {
+    if (role() == EnemyRole::Friendly) {
         gameObject().SetTag(tags::AIPlayer);
         team = 0;
     }
@@ -212,11 +213,11 @@ void PrEnemyAI::Start() {
     enemyAnimator = GetComponent<Animator>();
     if (!waypoints.empty() && waypoints[0]) finalGoal = waypoints[0]->transform().position();
     InstantiateWeapon();
-    if (lookForPlayer && !towerDefenseAI) CheckPlayerVisibility(360);
+    if (lookForPlayer && role() != EnemyRole::TowerDefense) CheckPlayerVisibility(360);
     if (useRootmotion && enemyAnimator) enemyAnimator->applyRootMotion = false;
     PrepareEffects();
     if (agent) agent->SetEnabled(true);
-    if (!towerDefenseAI) {
+    if (role() != EnemyRole::TowerDefense) {
         GetCLoserWaypoint();
     } else if (agent && !waypoints.empty()) {
         // The attacker heads for its first point at once rather than skipping it.
@@ -233,8 +234,9 @@ void PrEnemyAI::Update() {
     if (stopPlaying) return;
     UpdateRenderers();
     UpdateInput();
-    SetState();
-    ApplyState();
+    Perceive(senses_);
+    Think(senses_);
+    Act(senses_);
     ApplyRotation();
     ApplyTemperature();
     SetDebug();
@@ -244,12 +246,22 @@ void PrEnemyAI::LateUpdate() {
     if (lockRotation) transform().SetRotation(math::Euler(lockedRotDir));
 }
 
+EnemyRole PrEnemyAI::role() const {
+    if (towerDefenseAI) return EnemyRole::TowerDefense;
+    return friendlyAI ? EnemyRole::Friendly : EnemyRole::Enemy;
+}
+
 // --- targets ------------------------------------------------------------------------------------
 
 void PrEnemyAI::FindPlayers() {
+    RefreshTargets();
+    Think(EnemySenses::OnTargetsCounted(!play.empty()));
+}
+
+void PrEnemyAI::RefreshTargets() {
     World& w = world();
     scratch_.clear();
-    if (friendlyAI) {
+    if (role() == EnemyRole::Friendly) {
         w.FindGameObjectsWithTag(tags::Player, scratch_);
         friends.assign(scratch_.begin(), scratch_.end());
         GetClosestFriends();
@@ -260,21 +272,27 @@ void PrEnemyAI::FindPlayers() {
         w.FindGameObjectsWithTag(tags::Player, scratch_);
         play.assign(scratch_.begin(), scratch_.end());
         scratch_.clear();
+        // The companions about to be hunted count their own targets again; each decides for itself.
         w.FindGameObjectsWithTag(tags::AIPlayer, scratch_);
         for (GameObject* go : scratch_)
             if (auto* ai = go->GetComponent<PrEnemyAI>(); ai && ai != this) ai->GetClosestPlayer();
         for (GameObject* go : scratch_) play.emplace_back(go);
     }
-    GetClosestPlayer();
+    PickClosestTarget();
 }
 
 void PrEnemyAI::GetClosestPlayer() {
+    PickClosestTarget();
+    Think(EnemySenses::OnTargetsCounted(!play.empty()));
+}
+
+void PrEnemyAI::PickClosestTarget() {
     if (play.empty()) {
         playerTransform = nullptr;
         playerActualDistance = 9999;
-        actualState = Patrol;
         return;
     }
+    // Strictly closer than the distance left by the last pick, so ties keep the earlier target.
     for (const Ref<GameObject>& p : play) {
         if (!p) continue;
         const float d = math::Distance(actualSensorPos, EyePoint(*p));
@@ -303,60 +321,109 @@ bool PrEnemyAI::TargetIsDead(GameObject& target) const {
     return false;
 }
 
-// --- sight ----------------------------------------------------------------------------------------
+EnemySenses::Body PrEnemyAI::BodyOf(GameObject& target) const {
+    using Body = EnemySenses::Body;
+    // A companion judges an enemy by its AI alone; an enemy asks a character's inventory first.
+    if (role() == EnemyRole::Friendly) {
+        auto* ai = target.GetComponent<PrEnemyAI>();
+        return !ai ? Body::None : ai->dead ? Body::Dead : Body::Alive;
+    }
+    if (!CharacterInventoryLink::On(target) && !target.GetComponent<PrEnemyAI>()) return Body::None;
+    return TargetIsDead(target) ? Body::Dead : Body::Alive;
+}
+
+// --- perception ---------------------------------------------------------------------------------
+
+// It looks only where the decision will read the look (the tests Decide makes before it), so no
+// more sight rays are cast than the decision needs.
+void PrEnemyAI::Perceive(EnemySenses& s) {
+    s = EnemySenses{};
+    s.outOfHealth = vitals.health < 1;
+    s.selfDead = dead;
+    s.closestFriendDistance = closestFriendDistance;
+    if (s.outOfHealth || s.selfDead) return;
+    RefreshSensor();
+    switch (role()) {
+        case EnemyRole::TowerDefense:
+            // The attacker's target distance is the tower's.
+            playerActualDistance =
+                towerDefenseTarget ? math::Distance(actualSensorPos, EyePoint(*towerDefenseTarget)) : 0;
+            s.towerTargetDistance = playerActualDistance;
+            return;
+        case EnemyRole::Friendly:
+            PickClosestTarget();
+            GetClosestFriends();
+            if (closestFriend)
+                closestFriendDistance = math::Distance(transform().position(), closestFriend->transform().position());
+            s.closestFriendDistance = closestFriendDistance;
+            s.hasTargets = !play.empty();
+            s.hasTarget = static_cast<bool>(playerTransform);
+            if (!s.hasTarget) return;
+            break;
+        case EnemyRole::Enemy:
+            if (actualAlarmedTimer > 0) actualAlarmedTimer -= world().time().deltaTime;
+            s.hasTargets = !play.empty();
+            s.ignoresTargets = doNotAttackPlayer;
+            if (!s.hasTargets || s.ignoresTargets) return;
+            PickClosestTarget();
+            if (playerTransform) playerActualDistance = math::Distance(actualSensorPos, EyePoint(*playerTransform));
+            s.hasTarget = static_cast<bool>(playerTransform);
+            s.targetDistance = playerActualDistance;
+            s.alarmed = actualAlarmedTimer > 0;
+            // An alarmed enemy looks while it walks to the noise; a far target is not looked for.
+            if (s.alarmed || playerActualDistance > awarnessDistance) return;
+            break;
+    }
+    Look(lookAngle, s);
+    // A target not seen is let go; the next frame picks the closest again.
+    if (!playerIsVisible) {
+        playerTransform = nullptr;
+        playerActualDistance = 999;
+    }
+    s.closestFriendDistance = closestFriendDistance;
+}
 
 void PrEnemyAI::RefreshSensor() {
     actualSensorPos = eyesAndEarTransform ? eyesAndEarTransform->transform().position()
                                           : transform().position() + Vec3(0, kEyeHeight, 0);
 }
 
+// A look, then what comes of it at once: used at creation and while checking a sound or following.
 void PrEnemyAI::CheckPlayerVisibility(float actualLookAngle) {
-    GameObject* target = playerTransform.get();
-    if (!target) return;
-    const Vec3 d = EyePoint(*target) - actualSensorPos;
-    if (math::Angle(d, transform().forward()) >= actualLookAngle || doNotAttackPlayer || dead) {
-        actualState = actualAlarmedTimer > 0 ? CheckingSound : Patrol;
-        if (enemyAnimator) enemyAnimator->SetBool(kAiming, false);
-        return;
-    }
-    const float now = world().time().time;
-    if (now >= playerLastTimeSeen) {
-        PlayerVisibilityRay(d);
-        playerLastTimeSeen = now + 0.1f;
-    }
-    if (!playerIsVisible) return;
-    target = playerTransform.get();  // the ray never changes it, but a state rule below may
-    if (!target) return;
-    playerActualDistance = math::Distance(actualSensorPos, EyePoint(*target));
-    if (playerActualDistance > aimingDistance) {
-        actualState = ChasingPlayer;
-        if (enemyAnimator) enemyAnimator->SetBool(kAiming, false);
-        return;
-    }
-    const bool attackBand = playerActualDistance <= attackDistance;
-    if (friendlyAI) {
-        auto* ai = target->GetComponent<PrEnemyAI>();
-        if (!ai || !ai->dead) {
-            actualState = attackBand ? Attacking : AimingPlayer;
-        } else {
-            FindPlayers();
-            actualState = FriendlyFollow;
-        }
-    } else {
-        const bool hasBody = CharacterInventoryLink::On(*target) || target->GetComponent<PrEnemyAI>();
-        if (!hasBody) {
-            if (!attackBand) actualState = Patrol;
-        } else if (TargetIsDead(*target)) {
-            FindPlayers();
-            actualState = Patrol;
-        } else {
-            actualState = attackBand ? Attacking : AimingPlayer;
-        }
-    }
-    if (enemyAnimator) enemyAnimator->SetBool(kAiming, true);
+    EnemySenses s = EnemySenses::OnLook();
+    Look(actualLookAngle, s);
+    Think(s);
+    ShowAim(s);
 }
 
-void PrEnemyAI::PlayerVisibilityRay(const Vec3& targetDir) {
+void PrEnemyAI::Look(float actualLookAngle, EnemySenses& s) {
+    GameObject* target = playerTransform.get();
+    s.alarmed = actualAlarmedTimer > 0;
+    s.ignoresTargets = doNotAttackPlayer;
+    s.selfDead = dead;
+    s.hasTarget = target != nullptr;
+    if (!target) return;
+    s.looked = true;
+    const Vec3 d = EyePoint(*target) - actualSensorPos;
+    s.inSightCone = !(math::Angle(d, transform().forward()) >= actualLookAngle);
+    if (!s.inSightCone || s.ignoresTargets || s.selfDead) return;
+    // At most one sight ray a tenth of a second; between rays the last sighting stands.
+    const float now = world().time().time;
+    if (now >= playerLastTimeSeen) {
+        s.ray = CastSightRay(d);
+        playerLastTimeSeen = now + 0.1f;
+    }
+    s.targetVisible = playerIsVisible;
+    if (!playerIsVisible) return;
+    playerActualDistance = math::Distance(actualSensorPos, EyePoint(*target));
+    s.targetDistance = playerActualDistance;
+    if (playerActualDistance > aimingDistance) return;
+    s.targetBody = BodyOf(*target);
+    // A dead target is crossed off: the list is searched again for the living.
+    if (s.targetBody == EnemySenses::Body::Dead) RefreshTargets();
+}
+
+EnemySenses::Ray PrEnemyAI::CastSightRay(const Vec3& targetDir) {
     // Triggers (the player's noise sphere, pickups) never block sight, and the enemy's own
     // colliders around its sensor point are looked through.
     PhysicsWorld::Of(world()).RaycastAll(actualSensorPos, targetDir, rayHits_, awarnessDistance, kSightMask,
@@ -368,21 +435,21 @@ void PrEnemyAI::PlayerVisibilityRay(const Vec3& targetDir) {
         hit = go;
         break;
     }
-    if (!hit) return;
+    if (!hit) return EnemySenses::Ray::HitNothing;
     bool visible;
-    if (friendlyAI) {
+    if (role() == EnemyRole::Friendly) {
         auto* ai = hit->CompareTag(tags::Enemy) ? hit->GetComponentInParent<PrEnemyAI>() : nullptr;
         visible = ai && !ai->dead;
-        if (!visible) actualState = FriendlyFollow;
     } else {
         visible = hit->CompareTag(tags::Player) || hit->CompareTag(tags::AIPlayer);
-        if (!visible) actualState = Patrol;
     }
     playerIsVisible = visible;
+    // Seeing a target ends the alarm of whatever was heard.
     if (visible) {
         actualAlarmedTimer = 0;
         newtAlarm = 0;
     }
+    return visible ? EnemySenses::Ray::HitTarget : EnemySenses::Ray::HitOther;
 }
 
 // --- hearing ------------------------------------------------------------------------------------
@@ -392,8 +459,9 @@ void PrEnemyAI::OnTriggerEnter(Collider& other) {
     if (go.CompareTag(tags::Noise)) CheckPlayerNoise(go.transform().position());
 }
 
+// Hearing sets no state: the alarm it starts is sensed as `alarmed` on the next decision.
 void PrEnemyAI::CheckPlayerNoise(const Vec3& noisePos) {
-    if (doNotAttackPlayer || dead || towerDefenseAI || friendlyAI) return;
+    if (doNotAttackPlayer || dead || role() != EnemyRole::Enemy) return;
     NavMeshAgent* a = agent.get();
     if (!a) return;
     const bool hadDestination = a->hasPath();
@@ -407,6 +475,8 @@ void PrEnemyAI::CheckPlayerNoise(const Vec3& noisePos) {
         return;
     }
     const float now = world().time().time;
+    // A first alarm, or one 15 s after the last, catches only a patrolling enemy; a sooner noise
+    // renews the alarm whatever the enemy is doing.
     const bool fresh = newtAlarm == 0 || now - newtAlarm >= 15;
     if (fresh) {
         if (actualState != Patrol) return;
@@ -420,154 +490,144 @@ void PrEnemyAI::CheckPlayerNoise(const Vec3& noisePos) {
 
 // --- decision -----------------------------------------------------------------------------------
 
-void PrEnemyAI::SetState() {
-    World& w = world();
-    const float dt = w.time().deltaTime;
-    if (Health < 1 || dead) {
-        actualState = Dead;
-        if (destroyDeadBody) {
-            destroyDeadBodyTimer -= dt;
-            if (destroyDeadBodyTimer <= 0) w.Destroy(&gameObject());
-        }
-        return;
-    }
-    RefreshSensor();
-    if (towerDefenseAI) {
-        actualState = TowerDefensePath;
-        playerActualDistance = towerDefenseTarget ? math::Distance(actualSensorPos, EyePoint(*towerDefenseTarget)) : 0;
-        return;
-    }
-    if (friendlyAI) {
-        GetClosestPlayer();
-        GetClosestFriends();
-        if (closestFriend) closestFriendDistance = math::Distance(transform().position(), closestFriend->transform().position());
-        if (!playerTransform) {
-            actualState = FriendlyFollow;
-            return;
-        }
-    } else {
-        if (actualAlarmedTimer > 0) actualAlarmedTimer -= dt;
-        if (play.empty() || doNotAttackPlayer) return;
-        GetClosestPlayer();
-        if (playerTransform) playerActualDistance = math::Distance(actualSensorPos, EyePoint(*playerTransform));
-        if (actualAlarmedTimer > 0) {
-            actualState = CheckingSound;
-            return;
-        }
-        if (playerActualDistance > awarnessDistance) {
-            actualState = Patrol;
-            return;
-        }
-    }
-    CheckPlayerVisibility(lookAngle);
-    if (!playerIsVisible) {
-        playerTransform = nullptr;
-        playerActualDistance = 999;
-    }
+void PrEnemyAI::Think(const EnemySenses& s) {
+    actualState = Decide(s, actualState, role(), DecisionSettings{awarnessDistance, aimingDistance, attackDistance});
 }
 
 // --- action -------------------------------------------------------------------------------------
 
-void PrEnemyAI::ApplyState() {
-    const float dt = world().time().deltaTime;
+void PrEnemyAI::Act(const EnemySenses& s) {
+    ShowAim(s);
     GameObject* target = playerTransform.get();
     const float remaining = agent ? agent->remainingDistance() : 0;
     switch (actualState) {
-        case Patrol:
-            if (standInPlace) {
-                StopMovement();
-                return;
-            }
-            if (waypoints.empty()) return;
-            if (!waiting) {
-                if (remaining >= 1) {
-                    MoveForward(remaining < 2 ? aimingSpeed : normalSpeed, finalGoal);
-                    return;
-                }
-                if (waitTimer < actualTimeToWait) {
-                    waiting = true;
-                } else {
-                    // A waiting time of zero goes on at once instead of standing for good.
-                    if (actualTimeToWait <= 0) ChangeWaytpoint();
-                    return;
-                }
-            }
-            StopMovement();
-            if (waitTimer < actualTimeToWait)
-                waitTimer += dt;
-            else
-                ChangeWaytpoint();
-            return;
-        case Wander:
-        case Dead:
-            StopMovement();
-            return;
-        case ChasingPlayer:
-            if (!target) return;
-            if (standInPlace)
-                StopMovement();
-            else
-                MoveForward(chasingSpeed, target->transform().position());
-            return;
-        case AimingPlayer:
-            if (!target) return;
-            if (standInPlace)
-                StopMovement();
-            else
-                MoveForward(aimingSpeed, target->transform().position());
-            LookToTarget(target->transform().position());
-            AttackPlayer();
-            return;
-        case Attacking:
-            if (target) {
-                LookToTarget(target->transform().position());
-                AttackPlayer();
-                StopMovement();
-            } else {
-                playerActualDistance = 999;
-                GetClosestPlayer();
-            }
-            return;
-        case CheckingSound:
-            if (!standInPlace && math::Distance(transform().position(), lastNoisePos) >= 2)
-                MoveForward(normalSpeed, lastNoisePos);
-            else
-                StopMovement();
-            CheckPlayerVisibility(lookAngle);
-            return;
-        case TowerDefensePath: {
-            const int last = static_cast<int>(waypoints.size()) - 1;
-            if (!waypoints.empty() && !pathEnded) {
-                towerDefenseStage = 0;
-                if (remaining >= 1.5f)
-                    MoveForward(normalSpeed, finalGoal);
-                else
-                    ChangeWaytpoint();
-            } else if (pathEnded && actualWaypoint == last) {
-                if (playerActualDistance > 0.8f * attackDistance) {
-                    towerDefenseStage = 1;
-                    attackPos = Vec3(0);
-                    if (towerDefenseTarget) MoveForward(normalSpeed, towerDefenseTarget->transform().position());
-                } else {
-                    towerDefenseStage = 2;
-                    StopMovement();
-                    if (towerDefenseTarget) {
-                        LookToTarget(towerDefenseTarget->transform().position());
-                        AttackTower();
-                    }
-                }
-            }
+        case Patrol: ActPatrol(remaining); return;
+        case Wander: StopMovement(); return;
+        case Dead: ActDead(); return;
+        case ChasingPlayer: ActChasing(target); return;
+        case AimingPlayer: ActAiming(target); return;
+        case Attacking: ActAttacking(target); return;
+        case CheckingSound: ActCheckingSound(); return;
+        case TowerDefensePath: ActTowerDefense(s, remaining); return;
+        case FriendlyFollow: ActFriendlyFollow(s); return;
+    }
+}
+
+// The weapon is raised for a visible target within aiming distance and lowered when the target
+// is out of the cone or farther.
+void PrEnemyAI::ShowAim(const EnemySenses& s) {
+    if (!s.looked || !enemyAnimator) return;
+    if (!s.inSightCone || s.ignoresTargets || s.selfDead)
+        enemyAnimator->SetBool(kAiming, false);
+    else if (s.targetVisible)
+        enemyAnimator->SetBool(kAiming, !(s.targetDistance > aimingDistance));
+}
+
+void PrEnemyAI::ActPatrol(float remaining) {
+    if (standInPlace) {
+        StopMovement();
+        return;
+    }
+    if (waypoints.empty()) return;
+    if (!waiting) {
+        if (remaining >= 1) {
+            MoveForward(remaining < 2 ? aimingSpeed : normalSpeed, finalGoal);
             return;
         }
-        case FriendlyFollow:
-            if (enemyAnimator && enemyAnimator->GetBool(kAiming)) enemyAnimator->SetBool(kAiming, false);
-            if (!standInPlace && closestFriendDistance >= 4 && closestFriend)
-                MoveForward(normalSpeed, closestFriend->transform().position());
-            else
-                StopMovement();
-            CheckPlayerVisibility(lookAngle);
+        if (waitTimer < actualTimeToWait) {
+            waiting = true;
+        } else {
+            // A waiting time of zero goes on at once instead of standing for good.
+            if (actualTimeToWait <= 0) ChangeWaytpoint();
             return;
+        }
     }
+    StopMovement();
+    if (waitTimer < actualTimeToWait)
+        waitTimer += world().time().deltaTime;
+    else
+        ChangeWaytpoint();
+}
+
+void PrEnemyAI::ActDead() {
+    if (destroyDeadBody) {
+        destroyDeadBodyTimer -= world().time().deltaTime;
+        if (destroyDeadBodyTimer <= 0) world().Destroy(&gameObject());
+    }
+    StopMovement();
+}
+
+void PrEnemyAI::ActChasing(GameObject* target) {
+    if (!target) return;
+    if (standInPlace)
+        StopMovement();
+    else
+        MoveForward(chasingSpeed, target->transform().position());
+}
+
+void PrEnemyAI::ActAiming(GameObject* target) {
+    if (!target) return;
+    if (standInPlace)
+        StopMovement();
+    else
+        MoveForward(aimingSpeed, target->transform().position());
+    LookToTarget(target->transform().position());
+    AttackPlayer();
+}
+
+void PrEnemyAI::ActAttacking(GameObject* target) {
+    if (target) {
+        LookToTarget(target->transform().position());
+        AttackPlayer();
+        StopMovement();
+        return;
+    }
+    // The target is gone: count the targets again at once, and patrol if none is left.
+    playerActualDistance = 999;
+    GetClosestPlayer();
+}
+
+// Walks to the noise, looking as it goes; a sighting there decides the next state at once.
+void PrEnemyAI::ActCheckingSound() {
+    if (!standInPlace && math::Distance(transform().position(), lastNoisePos) >= 2)
+        MoveForward(normalSpeed, lastNoisePos);
+    else
+        StopMovement();
+    CheckPlayerVisibility(lookAngle);
+}
+
+void PrEnemyAI::ActTowerDefense(const EnemySenses& s, float remaining) {
+    const int last = static_cast<int>(waypoints.size()) - 1;
+    if (!waypoints.empty() && !pathEnded) {
+        towerDefenseStage = 0;
+        if (remaining >= 1.5f)
+            MoveForward(normalSpeed, finalGoal);
+        else
+            ChangeWaytpoint();
+    } else if (pathEnded && actualWaypoint == last) {
+        if (s.towerTargetDistance > 0.8f * attackDistance) {
+            towerDefenseStage = 1;
+            attackPos = Vec3(0);
+            if (towerDefenseTarget) MoveForward(normalSpeed, towerDefenseTarget->transform().position());
+        } else {
+            towerDefenseStage = 2;
+            StopMovement();
+            if (towerDefenseTarget) {
+                LookToTarget(towerDefenseTarget->transform().position());
+                AttackTower();
+            }
+        }
+    }
+}
+
+// Keeps near the closest player, looking for enemies as it goes.
+void PrEnemyAI::ActFriendlyFollow(const EnemySenses& s) {
+    if (enemyAnimator && enemyAnimator->GetBool(kAiming)) enemyAnimator->SetBool(kAiming, false);
+    if (!standInPlace && s.closestFriendDistance >= 4 && closestFriend)
+        MoveForward(normalSpeed, closestFriend->transform().position());
+    else
+        StopMovement();
+    CheckPlayerVisibility(lookAngle);
 }
 
 // --- routes -------------------------------------------------------------------------------------
@@ -576,9 +636,8 @@ void PrEnemyAI::SetWaypoints() {
     if (waypointRoute) {
         waypoints = waypointRoute->waypoints;
         timeToWait = waypointRoute->timeToWait;
-    } else if (actualState == Patrol) {
-        actualState = FriendlyFollow;
     }
+    Think(EnemySenses::OnRouteSet(static_cast<bool>(waypointRoute)));
 }
 
 void PrEnemyAI::SetTimeToWait() {
@@ -610,7 +669,9 @@ void PrEnemyAI::ChangeWaytpoint() {
     waiting = false;
     const int last = static_cast<int>(waypoints.size()) - 1;
     if (last < 0) return;
-    if (towerDefenseAI) {
+    // An index from data outside the route counts as the nearer end of it.
+    actualWaypoint = std::clamp(actualWaypoint, 0, last);
+    if (role() == EnemyRole::TowerDefense) {
         if (actualWaypoint < last)
             ++actualWaypoint;
         else
@@ -654,7 +715,7 @@ void PrEnemyAI::SetRandomPosVar(const Vec3& goal) {
 void PrEnemyAI::StopAllActivities() {
     Log::Info("Stop Moving");
     stopPlaying = true;
-    actualState = Wander;
+    Think(EnemySenses::OnStop());
     if (enemyAnimator) {
         enemyAnimator->SetFloat(kSpeed, 0);
         enemyAnimator->SetBool(kAiming, false);

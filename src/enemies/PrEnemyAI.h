@@ -1,16 +1,20 @@
 #pragma once
 // The behaviour on every enemy, and on the player's AI companions (friendlyAI) and the
-// tower-defence attackers (towerDefenseAI). Each frame it first fills its perception fields
-// (sensor point, closest target, sight, alarm), then SetState decides the state and
-// ApplyState acts on it through the navigation agent, the animator and its weapon.
-// Distances are metres, angles degrees, times seconds.
+// tower-defence attackers (towerDefenseAI). Each frame it senses (Perceive fills an EnemySenses
+// record and keeps its own bookkeeping: sensor point, target list, closest target, sight-ray
+// throttle, alarm), decides (Decide, a pure function of the senses, the state and the role, is
+// the only thing that sets actualState) and acts on the state through the navigation agent, the
+// animator and its weapon. Distances are metres, angles degrees, times seconds.
 #include <string>
 #include <vector>
 
+#include "enemies/EnemySenses.h"
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/physics/RaycastHit.h"
+#include "weapons/DamageLooks.h"
+#include "weapons/Vitals.h"
 
 namespace rescate {
 
@@ -27,17 +31,8 @@ class PrEnemyAI : public Behaviour {
     RESCATE_CLASS(PrEnemyAI, Behaviour)
 public:
     enum enemyType { Soldier = 0, Pod = 1 };
-    enum AIState {
-        Patrol = 0,
-        Wander = 1,
-        ChasingPlayer = 2,
-        AimingPlayer = 3,
-        Attacking = 4,
-        CheckingSound = 5,
-        Dead = 6,
-        TowerDefensePath = 7,
-        FriendlyFollow = 8,
-    };
+    using AIState = EnemyState;
+    using enum enemy_states::AIState;
 
     // The eye point of anything sensed is this far above its position.
     static constexpr float kEyeHeight = 1.6f;
@@ -45,14 +40,11 @@ public:
     static constexpr unsigned kSightMask = 0x4300;
 
     enemyType type = Soldier;
-    int Health = 100;
+    // Reflected as "Health" (points left), "temperature"... and "Damaged", "DamagedTimer"; the
+    // enemy's flash fades at kFlashFade.
+    Vitals vitals;
+    static constexpr float kFlashFade = 15;  // per second
     bool dead = false;
-    bool useTemperature = true;
-    float temperature = 1;            // 1 normal, 0 frozen, above 1 burning
-    float temperatureThreshold = 2;   // highest temperature
-    int temperatureDamage = 5;        // per tick (about once a second)
-    float onFireSpeedFactor = 0.5f;
-    float tempTimer = 0;
     AIState actualState = Patrol;
     bool stopPlaying = false;
     float chasingSpeed = 1;           // speed values; agent m/s = value + 0.8
@@ -121,30 +113,15 @@ public:
     int hitAnimsMaxTypes = 1;
     int randomHitAnim = -1;
     Ref<GameObject> spawnFX;
-    Ref<GameObject> damageVFX;        // unread
     Ref<GameObject> explosionFX;
     bool destroyOnDead = false;
     std::vector<Ref<Renderer>> MeshRenderers;
     Vec3 LastHitPos{0};
-    bool Damaged = false;
-    float DamagedTimer = 0;           // flash strength [0..1]
     bool destroyDeadBody = false;
     float destroyDeadBodyTimer = 5;
-    Ref<GameObject> BurnAndFrozenVFXParent;
-    Ref<GameObject> frozenVFX;
-    Ref<GameObject> actualFrozenVFX;
-    Ref<GameObject> burningVFX;
-    Ref<GameObject> actualBurningVFX;
-    Ref<GameObject> damageSplatVFX;
-    Ref<GameObject> actualSplatVFX;
-    Ref<GameObject> deathVFX;
-    float deathVFXHeightOffset = -0.1f;
-    Ref<GameObject> actualDeathVFX;
-    bool useExplosiveDeath = true;
-    bool explosiveDeath = false;
-    int damageThreshold = 50;
-    Ref<GameObject> explosiveDeathVFX;
-    Ref<GameObject> actualExplosiveDeathVFX;
+    // Reflected as "frozenVFX", "actualSplatVFX", "explosiveDeath"...: the effects of hurts and death.
+    DamageLooks looks;
+    float deathVFXHeightOffset = -0.1f;  // height of the death effect on the ground
     bool useRagdollDeath = false;
     float ragdollForceFactor = 1;
     Vec3 ragdollForce{0};
@@ -189,8 +166,6 @@ public:
     void applyTemperatureDamage();
     void UpdateRenderers();
     void UpdateInput();
-    void SetState();
-    void ApplyState();
     void ApplyRotation();
     void SetDebug();
 
@@ -227,19 +202,40 @@ public:
     // The name of a state as the debug text shows it.
     static const char* StateName(AIState s);
 
+    // --- sense, decide, act --------------------------------------------------------------------
+    EnemyRole role() const;
+    // Fills the record of what the AI senses now, keeping perception's own bookkeeping (sensor
+    // point, target list, closest target, sight-ray throttle, alarm); sets no state.
+    void Perceive(EnemySenses& s);
+
 private:
-    void PlayerVisibilityRay(const Vec3& targetDir);
+    void Think(const EnemySenses& s);
+    void Look(float actualLookAngle, EnemySenses& s);
+    EnemySenses::Ray CastSightRay(const Vec3& targetDir);
+    EnemySenses::Body BodyOf(GameObject& target) const;
+    void RefreshTargets();
+    void PickClosestTarget();
+    void Act(const EnemySenses& s);
+    void ShowAim(const EnemySenses& s);
+    void ActPatrol(float remaining);
+    void ActDead();
+    void ActChasing(GameObject* target);
+    void ActAiming(GameObject* target);
+    void ActAttacking(GameObject* target);
+    void ActCheckingSound();
+    void ActTowerDefense(const EnemySenses& s, float remaining);
+    void ActFriendlyFollow(const EnemySenses& s);
+    EnemySenses senses_;  // this frame's, reused
+
     void ChangeWaytpoint();
     void SetRandomPosVar(const Vec3& goal);
     void SetTimeToWait();
     void RefreshSensor();
     void PrepareEffects();
     void PassiveHit(int damage);
-    void SetRendererFloat(Name property, float value);
     void KillingBlow(int damage, bool temperatureDeath);
     bool TargetIsDead(GameObject& target) const;
     float SpeedParam() const;
-    GameObject* EnsureBloodParent();
 
     std::vector<GameObject*> scratch_;  // tag searches, reused so a frame does not allocate
     std::vector<RaycastHit> rayHits_;   // sight rays, reused likewise

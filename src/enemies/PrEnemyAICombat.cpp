@@ -32,16 +32,16 @@ void PrEnemyAI::MoveForward(float speed, const Vec3& goal) {
     if (a) a->SetDestination(goal);
     if (useRootmotion) {
         if (anim) anim->SetFloat(kSpeed, speed, 0.4f, dt);
-        if (useTemperature && temperature <= 1 && anim)
-            anim->SetFloat(kTemperature, math::Clamp(temperature, 0.0f, onFireSpeedFactor));
-    } else if (!useTemperature) {
+        if (vitals.useTemperature && vitals.temperature <= 1 && anim)
+            anim->SetFloat(kTemperature, math::Clamp(vitals.temperature, 0.0f, vitals.onFireSpeedFactor));
+    } else if (!vitals.useTemperature) {
         if (a) a->speed = speed + 0.8f;
         if (anim) anim->SetFloat(kSpeed, speed, 0.25f, dt);
-    } else if (temperature <= 1) {
-        if (a) a->speed = (speed + 0.8f) * math::Clamp01(temperature);
+    } else if (vitals.temperature <= 1) {
+        if (a) a->speed = (speed + 0.8f) * math::Clamp01(vitals.temperature);
         if (anim) {
-            anim->SetFloat(kSpeed, speed * math::Clamp(temperature, 0.5f, 1.0f), 0.25f, dt);
-            anim->SetFloat(kTemperature, math::Clamp01(temperature));
+            anim->SetFloat(kSpeed, speed * math::Clamp(vitals.temperature, 0.5f, 1.0f), 0.25f, dt);
+            anim->SetFloat(kTemperature, math::Clamp01(vitals.temperature));
         }
     } else if (anim) {
         anim->SetFloat(kTemperature, 1);  // burning: the pace stays as it was
@@ -51,7 +51,7 @@ void PrEnemyAI::MoveForward(float speed, const Vec3& goal) {
 void PrEnemyAI::StopMovement() {
     NavMeshAgent* a = agent.get();
     if (!a) return;
-    if (towerDefenseAI) {
+    if (role() == EnemyRole::TowerDefense) {
         if (attackPos == Vec3(0)) attackPos = transform().position();
         transform().SetPosition(attackPos);
         a->SetVelocity(Vec3(0));
@@ -67,14 +67,14 @@ void PrEnemyAI::LookToTarget(const Vec3& target) {
     const Vec3 dir = target - t.position();
     if (math::SqrMagnitude(dir) < 1e-8f) return;
     const Quat want = math::LookRotation(dir);
-    t.SetRotation(math::Slerp(t.rotation(), want, rotationSpeed * math::Clamp01(temperature)));
+    t.SetRotation(math::Slerp(t.rotation(), want, rotationSpeed * math::Clamp01(vitals.temperature)));
 }
 
 void PrEnemyAI::ApplyRotation() {
     Transform& t = transform();
     const Vec3 e = t.localEulerAngles();
     t.SetLocalEulerAngles(Vec3(0, e.y, 0));
-    if (agent) agent->updateRotation = !(useTemperature && temperature < 0.05f);
+    if (agent) agent->updateRotation = !(vitals.useTemperature && vitals.temperature < 0.05f);
 }
 
 void PrEnemyAI::AttackPlayer() {
@@ -172,7 +172,7 @@ void PrEnemyAI::EnableArmIK(bool active) {
 // --- animation events ---------------------------------------------------------------------------
 
 void PrEnemyAI::MeleeEvent() {
-    GameObject* target = towerDefenseAI ? towerDefenseTarget.get() : playerTransform.get();
+    GameObject* target = role() == EnemyRole::TowerDefense ? towerDefenseTarget.get() : playerTransform.get();
     if (!target || !weapon) return;
     weapon->AIAttackMelee(target->transform().position(), target);
 }

@@ -15,6 +15,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/TextMesh.h"
+#include "weapons/DamageLooks.h"
 #include "weapons/PrWeapon.h"
 #include "weapons/TagsAndMessages.h"
 
@@ -25,10 +26,6 @@ const Name kHit{"Hit"};
 const Name kType{"Type"};
 const Name kSide{"Side"};
 const Name kDead{"Dead"};
-const Name kSplat{"Splat"};
-const Name kDamageFX{"_DamageFX"};
-const Name kFrozenMix{"_FrozenMix"};
-const Name kBurningMix{"_BurningMix"};
 
 // The capsule the character moves with (not the trigger that hears noises).
 CapsuleCollider* CharacterCollider(GameObject& go) {
@@ -51,33 +48,29 @@ std::string Number(float v) {
 
 // --- effect objects at creation -----------------------------------------------------------------
 
-GameObject* PrEnemyAI::EnsureBloodParent() {
-    World& w = world();
-    if (GameObject* p = w.Find(names::VFXBloodParent)) return p;
-    return w.CreateObject(names::VFXBloodParent);
-}
-
 void PrEnemyAI::PrepareEffects() {
     World& w = world();
     Transform& t = transform();
     EnemyBodyLink::AddRagdoll(gameObject());
-    if (useExplosiveDeath && explosiveDeathVFX) {
-        GameObject* fx = w.Instantiate(*explosiveDeathVFX, t.position(), t.rotation());
+    DamageLooks& l = looks;
+    if (l.useExplosiveDeath)
+        if (GameObject* fx = DamageLooks::Spawn(w, l.explosiveDeathVFX, t.position(), t.rotation(), nullptr, true)) {
+            fx->transform().SetParent(&DamageLooks::BloodParent(w).transform());
+            l.actualExplosiveDeathVFX = fx;
+        }
+    if (l.damageSplatVFX) l.actualSplatVFX = DamageLooks::Spawn(w, l.damageSplatVFX, t.position(), math::Identity, &t, false);
+    // Hidden until a temperature step shows what applies: an enemy that feels no temperature
+    // never shows frost or fire.
+    Transform* vfxParent = l.BurnAndFrozenVFXParent ? &l.BurnAndFrozenVFXParent->transform() : &t;
+    if (l.frozenVFX) l.actualFrozenVFX = DamageLooks::Spawn(w, l.frozenVFX, t.position(), math::Identity, vfxParent, true);
+    if (l.burningVFX)
+        l.actualBurningVFX = DamageLooks::Spawn(w, l.burningVFX, t.position(), math::Identity, vfxParent, true);
+    if (l.deathVFX) {
+        // Made at the template's own pose; placed when it plays.
+        GameObject* fx = w.Instantiate(*l.deathVFX);
         fx->SetActive(false);
-        fx->transform().SetParent(&EnsureBloodParent()->transform());
-        actualExplosiveDeathVFX = fx;
-    }
-    if (damageSplatVFX) {
-        actualSplatVFX = w.Instantiate(*damageSplatVFX, t.position(), math::Identity, &t);
-    }
-    Transform* vfxParent = BurnAndFrozenVFXParent ? &BurnAndFrozenVFXParent->transform() : &t;
-    if (frozenVFX) actualFrozenVFX = w.Instantiate(*frozenVFX, t.position(), math::Identity, vfxParent);
-    if (burningVFX) actualBurningVFX = w.Instantiate(*burningVFX, t.position(), math::Identity, vfxParent);
-    if (deathVFX) {
-        GameObject* fx = w.Instantiate(*deathVFX);
-        fx->SetActive(false);
-        fx->transform().SetParent(&EnsureBloodParent()->transform());
-        actualDeathVFX = fx;
+        fx->transform().SetParent(&DamageLooks::BloodParent(w).transform());
+        l.actualDeathVFX = fx;
     }
 }
 
@@ -85,9 +78,7 @@ void PrEnemyAI::PrepareEffects() {
 
 void PrEnemyAI::BulletPos(Vec3 BulletPosition) { LastHitPos = Vec3(BulletPosition.x, 0, BulletPosition.z); }
 
-void PrEnemyAI::ApplyTempMod(float temperatureMod) {
-    temperature = math::Clamp(temperature + temperatureMod, 0.0f, temperatureThreshold);
-}
+void PrEnemyAI::ApplyTempMod(float temperatureMod) { vitals.ChangeTemperature(temperatureMod); }
 
 void PrEnemyAI::ApplyDamage(int damage) {
     if (actualState == Dead || dead) return;
@@ -99,20 +90,16 @@ void PrEnemyAI::ApplyDamage(int damage) {
         enemyAnimator->SetTrigger(kHit);
         enemyAnimator->SetInteger(kType, world().random().Range(0, hitAnimsMaxTypes));
     }
-    Damaged = true;
-    DamagedTimer = 1;
+    vitals.StartFlash();
     if (playerTransform && !towerDefenseAI) {
         if (agent) agent->ResetPath();
         CheckPlayerNoise(playerTransform->transform().position());
-        actualState = ChasingPlayer;
+        Think(EnemySenses::OnHit(true));
     }
-    Health -= damage;
-    if (GameObject* splat = actualSplatVFX.get()) {
-        splat->transform().LookAt(LastHitPos);
-        splat->SendMessage(kSplat);
-    }
+    const bool killed = vitals.Hurt(damage);
+    looks.Splat(LastHitPos);
     if (stopIfGetHit && agent) agent->SetVelocity(Vec3(0));
-    if (Health > 0) return;
+    if (!killed) return;
     KillingBlow(damage, false);
 }
 
@@ -121,14 +108,12 @@ void PrEnemyAI::ApplyDamagePassive(int damage) { PassiveHit(damage); }
 
 void PrEnemyAI::PassiveHit(int damage) {
     if (actualState == Dead || dead) return;
-    Health -= damage;
-    if (Health > 0) return;
+    if (!vitals.Hurt(damage)) return;
     KillingBlow(damage, true);
 }
 
 void PrEnemyAI::KillingBlow(int damage, bool temperatureDeath) {
-    if (damage >= damageThreshold) explosiveDeath = true;
-    if (actualSplatVFX) actualSplatVFX->transform().SetParent(nullptr);
+    looks.KillingBlow(damage);
     Die(temperatureDeath);
 }
 
@@ -155,7 +140,7 @@ void PrEnemyAI::Die(bool temperatureDeath) {
 void PrEnemyAI::SoldierDestruction(bool temperatureDeath) {
     World& w = world();
     Transform& t = transform();
-    actualState = Dead;
+    Think(EnemySenses::OnDeath());
     if (enemyAnimator) enemyAnimator->SetBool(kDead, true);
     if (CapsuleCollider* c = CharacterCollider(gameObject())) c->SetEnabled(false);
     if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetKinematic(true);
@@ -169,25 +154,9 @@ void PrEnemyAI::SoldierDestruction(bool temperatureDeath) {
                        w.random().Range(0.8f, 1.2f);
         if (!temperatureDeath)
             EnemyBodyLink::PushRagdoll(gameObject(), LastHitPos + Vec3(0, kEyeHeight, 0), ragdollForce,
-                                       BurnAndFrozenVFXParent.get());
+                                       looks.BurnAndFrozenVFXParent.get());
     }
-    if (explosiveDeath && actualExplosiveDeathVFX) {
-        GameObject& fx = *actualExplosiveDeathVFX;
-        fx.transform().SetPositionAndRotation(t.position(), t.rotation());
-        fx.SetActive(true);
-        fx.SendMessage(msg::SetExplosiveForce, LastHitPos + Vec3(0, 1.5f, 0));
-        w.Destroy(&gameObject());
-    } else if (deathVFX && actualDeathVFX && !temperatureDeath) {
-        Transform& fx = actualDeathVFX->transform();
-        const Vec3 p = t.position();
-        fx.SetPosition(Vec3(p.x, 0, p.z));
-        fx.LookAt(LastHitPos);
-        fx.SetPosition(Vec3(p.x, deathVFXHeightOffset, p.z));
-        actualDeathVFX->SetActive(true);
-        particles_.clear();
-        actualDeathVFX->GetComponentsInChildren(particles_);
-        for (ParticleSystem* ps : particles_) ps->Play(false);
-    }
+    looks.PlayDeath(w, gameObject(), LastHitPos, temperatureDeath, deathVFXHeightOffset, particles_);
 }
 
 void PrEnemyAI::PodDestruction(const Vec3& hitDir) {
@@ -219,38 +188,19 @@ void PrEnemyAI::PodDestruction(const Vec3& hitDir) {
 // --- temperature and looks ----------------------------------------------------------------------
 
 void PrEnemyAI::ApplyTemperature() {
-    if (!useTemperature) return;
-    if (temperature != 1) {
-        if (tempTimer < 1) {
-            tempTimer += world().time().deltaTime;
-        } else {
-            tempTimer = 0;
-            applyTemperatureDamage();
-        }
-    }
-    SetRendererFloat(kFrozenMix, math::Clamp01(1 - temperature));
-    SetRendererFloat(kBurningMix, math::Clamp01(temperature - 1));
-    if (actualFrozenVFX) actualFrozenVFX->SetActive(temperature < 1);
-    if (actualBurningVFX) actualBurningVFX->SetActive(temperature > 1);
+    if (!vitals.useTemperature) return;
+    if (vitals.TickTemperature(world().time().deltaTime)) applyTemperatureDamage();
+    looks.ShowTemperature(MeshRenderers, vitals);
 }
 
 void PrEnemyAI::applyTemperatureDamage() {
-    if (temperature < 1 || temperature > 1) ApplyDamagePassive(temperatureDamage);
+    if (vitals.temperature != 1.0f) ApplyDamagePassive(vitals.temperatureDamage);
 }
 
 void PrEnemyAI::UpdateRenderers() {
-    if (!Damaged || MeshRenderers.empty()) return;
-    DamagedTimer = math::Lerp(DamagedTimer, 0.0f, 15 * world().time().deltaTime);
-    if (math::Approximately(DamagedTimer, 0)) {
-        DamagedTimer = 0;
-        Damaged = false;
-    }
-    SetRendererFloat(kDamageFX, DamagedTimer);
-}
-
-void PrEnemyAI::SetRendererFloat(Name property, float value) {
-    for (const Ref<Renderer>& r : MeshRenderers)
-        if (Renderer* mr = r.get()) mr->SetFloatWherePresent(property, value);
+    if (!vitals.damaged || MeshRenderers.empty()) return;
+    vitals.FadeFlash(world().time().deltaTime, kFlashFade);
+    DamageLooks::ShowFlash(MeshRenderers, vitals.damagedTimer);
 }
 
 // --- debug text ---------------------------------------------------------------------------------

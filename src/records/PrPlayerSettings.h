@@ -11,11 +11,21 @@
 
 namespace rescate {
 
+// Where each action sits in a player's control map (playerCtrlMap, DefaultCtrlMap), for the
+// controller, the inventory and the autopilot alike.
+struct InputSlot {
+    enum : size_t {
+        Horizontal, Vertical, LookX, LookY, FireTrigger, Reload, EquipWeapon, Sprint, Aim,
+        ChangeWTrigger, Roll, Use, Crouch, ChangeWeapon, Throw, Fire, ScrollWheel,
+        Count
+    };
+};
+
 class PrPlayerSettings : public Asset {
     RESCATE_CLASS(PrPlayerSettings, Asset)
 public:
     using GameMode = MenuGameMode;
-    static constexpr int kInputNames = 17;
+    static constexpr int kInputNames = static_cast<int>(InputSlot::Count);
     static std::vector<std::string> DefaultCtrlMap();
 
     std::vector<std::string> playerName{"Player 1", "Player 2", "Player 3", "Player 4"};

@@ -6,6 +6,7 @@
 #include "platform/render/TrailRenderer.h"
 #include "weapons/CameraShakes.h"
 #include "weapons/DamageTargets.h"
+#include "weapons/Hit.h"
 #include "weapons/TagsAndMessages.h"
 #include "weapons/WeaponPhysics.h"
 
@@ -103,28 +104,15 @@ void PrBullet::DestroyBullet(const Vec3& HitNormal, const Vec3& HitPos, GameObje
         DamageTarget hit;
         if (DamageTargets::KindOfTag(HitTag, kind)) hit = DamageTargets::Find(*Target, kind);
         if (hit && hit.team() != team) {
-            if (kind == TargetKind::Destroyable) {
-                Target->SendMessage(msg::BulletPos, here);
-                Target->SendMessage(msg::ApplyTempMod, temperatureMod);
-                if (generatesBloodDamage) {
-                    Target->SendMessage(msg::ApplyDamage, Damage);
+            const bool destroyable = kind == TargetKind::Destroyable;
+            GameObject* fx = destroyable ? nullptr : hit.damageFX();  // read before the damage may kill the target
+            DeliverHit(*Target, {Damage, team, here, temperatureMod, generatesBloodDamage, !destroyable});
+            if (generatesBloodDamage) {
+                if (destroyable) {
                     WeaponPhysics::AddForceAtPosition(*Target, HitNormal * -HitForce, HitPos);
-                } else {
-                    Target->SendMessage(msg::ApplyDamageNoVFX, Damage);
-                }
-            } else {
-                GameObject* fx = hit.damageFX();  // read before the damage may kill the target
-                Target->SendMessage(msg::PlayerTeam, team);
-                Target->SendMessage(msg::BulletPos, here);
-                Target->SendMessage(msg::ApplyTempMod, temperatureMod);
-                if (generatesBloodDamage) {
-                    Target->SendMessage(msg::ApplyDamage, Damage);
-                    if (fx) {
-                        world().Instantiate(*fx, HitPos, math::LookRotation(HitNormal));
-                        UseDefaultImpactFX = false;
-                    }
-                } else {
-                    Target->SendMessage(msg::ApplyDamageNoVFX, Damage);
+                } else if (fx) {
+                    world().Instantiate(*fx, HitPos, math::LookRotation(HitNormal));
+                    UseDefaultImpactFX = false;
                 }
             }
         }
@@ -176,10 +164,7 @@ void PrBullet::Blast(bool grenade) {
         const bool sameTeamHit = grenade && friendlyFire && kind == TargetKind::Character;
         if (t.team() == team && !sameTeamHit) continue;
         WeaponPhysics::AddExplosionForce(obj, RadialForce, here, 3 * DamageRadius);
-        if (kind != TargetKind::Destroyable) obj.SendMessage(msg::PlayerTeam, team);
-        obj.SendMessage(msg::BulletPos, here);
-        obj.SendMessage(msg::ApplyTempMod, temperatureMod);
-        obj.SendMessage(msg::ApplyDamage, Damage);
+        DeliverHit(obj, {Damage, team, here, temperatureMod, true, kind != TargetKind::Destroyable});
     }
     found_.clear();
     overlap_.clear();

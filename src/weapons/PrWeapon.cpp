@@ -8,6 +8,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "weapons/CameraShakes.h"
 #include "weapons/DamageTargets.h"
+#include "weapons/Hit.h"
 #include "weapons/PrBullet.h"
 #include "weapons/TagsAndMessages.h"
 #include "weapons/WeaponHud.h"
@@ -329,22 +330,15 @@ void PrWeapon::FireBeam() {
             DamageTarget t = DamageTargets::Find(target, kind);
             if (t && t.team() != team) {
                 if (kind != TargetKind::Destroyable) {
-                    target.SendMessage(msg::PlayerTeam, team);
-                    target.SendMessage(msg::BulletPos, hit.point);
-                    target.SendMessage(msg::ApplyTempMod, tempModFactor);
-                    if (generatesBloodDamage) {
-                        target.SendMessage(msg::ApplyDamage, BulletDamage);
+                    DeliverHit(target, {BulletDamage, team, hit.point, tempModFactor, generatesBloodDamage, true});
+                    if (generatesBloodDamage)
                         if (GameObject* fx = t.damageFX()) {
                             world().Instantiate(*fx, hit.point, math::LookRotation(hit.normal));
                             impactShown = false;
                         }
-                    } else {
-                        target.SendMessage(msg::ApplyDamageNoVFX, BulletDamage);
-                    }
                 } else {
-                    target.SendMessage(msg::BulletPos, hit.point);
-                    target.SendMessage(msg::ApplyTempMod, tempModFactor);
-                    target.SendMessage(msg::ApplyDamage, BulletDamage);
+                    // A destroyable always bleeds its debris under a beam, and is pushed.
+                    DeliverHit(target, {BulletDamage, team, hit.point, tempModFactor, true, false});
                     WeaponPhysics::AddForceAtPosition(target, hit.normal * world().random().Range(-400.0f, -200.0f),
                                                       hit.point);
                 }
@@ -397,6 +391,11 @@ void PrWeapon::StartLight() {
 
 // --- melee ------------------------------------------------------------------------------------
 
+Hit PrWeapon::MeleeHit(const Vec3& from) const {
+    // A blade carries no heat; even a destroyable is told the striker's team.
+    return {meleeDamage, team, from, std::nullopt, true, true};
+}
+
 void PrWeapon::AttackMelee() {
     PlayShotSound();
     PlayMuzzle();
@@ -442,9 +441,7 @@ void PrWeapon::AttackMelee() {
     for (size_t i = 0; i < meleeFinalTarget.size(); ++i) {
         GameObject* t = meleeFinalTarget[i].get();
         if (!t) continue;
-        t->SendMessage(msg::PlayerTeam, team);
-        t->SendMessage(msg::BulletPos, from);
-        t->SendMessage(msg::ApplyDamage, meleeDamage);
+        DeliverHit(*t, MeleeHit(from));
     }
 }
 
@@ -454,9 +451,7 @@ void PrWeapon::AIAttackMelee(const Vec3& playerPos, GameObject* targetGO) {
     StartLight();
     const Vec3 from = ShootFXPos ? ShootFXPos->transform().position() : transform().position();
     if (!targetGO || math::Distance(playerPos + Vec3(0, 1, 0), from) > MeleeRadius) return;
-    targetGO->SendMessage(msg::PlayerTeam, team);
-    targetGO->SendMessage(msg::BulletPos, from);
-    targetGO->SendMessage(msg::ApplyDamage, meleeDamage);
+    DeliverHit(*targetGO, MeleeHit(from));
 }
 
 // --- reload -----------------------------------------------------------------------------------
@@ -549,8 +544,8 @@ void PrWeapon::UpdateWeaponGUI(GameObject* weapPic) {
 }
 
 void PrWeapon::WriteHUD() {
-    if (HUDWeaponBullets) WeaponHud::SetText(*HUDWeaponBullets, std::to_string(ShotsLeft()));
-    if (HUDWeaponClips) WeaponHud::SetText(*HUDWeaponClips, std::to_string(ActualClips));
+    if (HUDWeaponBullets) WeaponHud::SetNumber(*HUDWeaponBullets, ShotsLeft());
+    if (HUDWeaponClips) WeaponHud::SetNumber(*HUDWeaponClips, ActualClips);
     if (HUDWeaponBulletsBar && Bullets != 0)
         WeaponHud::SetFill(*HUDWeaponBulletsBar, static_cast<float>(ActualBullets) / static_cast<float>(Bullets));
 }

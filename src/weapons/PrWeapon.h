@@ -14,6 +14,7 @@
 #include "platform/core/Math.h"
 #include "platform/render/Light.h"
 #include "platform/render/Renderer.h"
+#include "weapons/Hit.h"
 
 namespace rescate {
 
@@ -132,6 +133,7 @@ public:
     bool isPlayerWeapon() const { return !AIWeapon && !turretWeapon; }
 
 private:
+    Hit MeleeHit(const Vec3& from) const;
     void AutoAim();
     void AimMuzzle(int index, float& fan, float step);
     void FireProjectile();

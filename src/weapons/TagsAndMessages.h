@@ -34,8 +34,7 @@ inline constexpr const char* HostagePrefix = "Rehen";
 }  // namespace names
 
 namespace msg {
-// Damage delivery, always in this order: PlayerTeam, BulletPos, ApplyTempMod, then one of
-// ApplyDamage or ApplyDamageNoVFX.
+// A hit's messages; DeliverHit (weapons/Hit.h) sends them and keeps their order.
 inline const Name PlayerTeam{"PlayerTeam"};              // int: attacker's team
 inline const Name BulletPos{"BulletPos"};                // vector: where the hit came from
 inline const Name ApplyTempMod{"ApplyTempMod"};          // float: <0 freezes, >0 burns

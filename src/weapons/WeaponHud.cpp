@@ -1,5 +1,7 @@
 #include "weapons/WeaponHud.h"
 
+#include <charconv>
+
 #include "platform/core/GameObject.h"
 
 #include "platform/animation/Animator.h"
@@ -14,6 +16,14 @@ bool WeaponHud::SetText(GameObject& go, std::string text) {
         return true;
     }
     return false;
+}
+
+void WeaponHud::SetNumber(GameObject& go, int value) {
+    if (auto* t = go.GetComponent<ui::Text>()) {
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        t->text.assign(digits, end);
+    }
 }
 
 void WeaponHud::SetFill(GameObject& go, float amount) {

@@ -14,6 +14,8 @@ class WeaponHud {
 public:
     // Sets the text of the object's UI text; false when it has none.
     static bool SetText(GameObject& go, std::string text);
+    // Shows a count, written in place: a shot or a throw builds no string.
+    static void SetNumber(GameObject& go, int value);
     static void SetFill(GameObject& go, float amount);
     static void SetSprite(GameObject& go, const std::string& sprite);
     static void SetAnimatorBool(GameObject& go, Name param, bool value);

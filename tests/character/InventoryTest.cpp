@@ -173,7 +173,7 @@ TEST_F(Inventory, DamageHealthBarTeamsAndExplosiveDeath) {
         fresh->gameObject().SendMessage("ApplyDamage", 100 - c.damage);
         fresh->gameObject().SendMessage("ApplyDamage", c.damage);
         EXPECT_TRUE(fresh->isDead) << c.damage;
-        EXPECT_EQ(fresh->explosiveDeath, c.explosive) << c.damage;
+        EXPECT_EQ(fresh->looks.explosiveDeath, c.explosive) << c.damage;
         EXPECT_EQ(fresh->gameObject().tag(), Name("Untagged"));
     }
 }
@@ -184,20 +184,20 @@ TEST_F(Inventory, ADeadCharacterIgnoresFurtherDamage) {
     EXPECT_TRUE(inv->isDead);
     inv->gameObject().SendMessage("ApplyDamage", 10);
     inv->ApplyDamagePassive(10);
-    EXPECT_EQ(inv->ActualHealth, -100);
+    EXPECT_EQ(inv->vitals.health, -100);
 }
 
 TEST_F(Inventory, AFrozenCharacterLosesFivePointsAboutOnceASecond) {
     auto* inv = Spawn(R"([])");
     inv->gameObject().SendMessage("ApplyTempMod", -0.5f);
-    EXPECT_FLOAT_EQ(inv->temperature, 0.5f);
+    EXPECT_FLOAT_EQ(inv->vitals.temperature, 0.5f);
     world.RunFrames(60 * 3 + 5);
-    EXPECT_GE(inv->ActualHealth, 85);
-    EXPECT_LE(inv->ActualHealth, 90);
+    EXPECT_GE(inv->vitals.health, 85);
+    EXPECT_LE(inv->vitals.health, 90);
     inv->gameObject().SendMessage("ApplyTempMod", 0.5f);  // back to exactly neutral
-    int h = inv->ActualHealth;
+    int h = inv->vitals.health;
     world.RunFrames(180);
-    EXPECT_EQ(inv->ActualHealth, h);
+    EXPECT_EQ(inv->vitals.health, h);
 }
 
 TEST_F(Inventory, StaminaRunsOutAndRefillsOnlyAfterThePause) {

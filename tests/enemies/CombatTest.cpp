@@ -94,6 +94,34 @@ TEST_F(EnemyWorld, TowerDefenceWithoutWaypointsNeitherWalksNorAttacks) {
     EXPECT_LT(Flat(ai->transform().position(), {0, 0, 0}), 0.01f);
 }
 
+// A tower attacker's waypoint index comes from its data untouched; one outside its route used to
+// be read past the end of the list.
+class StrayWaypointIndex : public EnemyWorld, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StrayWaypointIndex, TowerAttackerStillWalksItsRouteToTheTower) {
+    GameObject* tower = world.CreateObject("Tower");
+    tower->transform().SetPosition({10, 0, 10});
+    PrEnemyAI* ai = Enemy({0, 0, 0}, [&](PrEnemyAI& e) {
+        e.towerDefenseAI = true;
+        e.towerDefenseTarget = tower;
+        e.waypointRoute = Route({{0, 0, 0}, {0, 0, 5}, {5, 0, 10}});
+        e.actualWaypoint = GetParam();
+    });
+    bool changed = false;
+    for (int f = 0; f < 1200 && ai->towerDefenseStage != 2; ++f) {
+        Frames(1);
+        changed = changed || ai->actualWaypoint != GetParam();
+        if (changed) {
+            ASSERT_TRUE(ai->actualWaypoint >= 0 && ai->actualWaypoint <= 2) << ai->actualWaypoint;
+        }
+    }
+    EXPECT_TRUE(ai->pathEnded);
+    EXPECT_EQ(ai->actualWaypoint, 2);
+    EXPECT_EQ(ai->towerDefenseStage, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Enemy, StrayWaypointIndex, ::testing::Values(-3, 5));
+
 struct SpeedCase {
     S state;
     float distance;  // of the target, along +z
@@ -122,8 +150,8 @@ TEST_F(EnemyWorld, FrozenEnemyNeitherWalksNorTurns) {
     Player({10, 0, 10});
     PrEnemyAI* ai = Enemy({0, 0, 0}, [](PrEnemyAI& e) {
         e.useRootmotion = false;
-        e.temperature = 0;
-        e.temperatureDamage = 0;
+        e.vitals.temperature = 0;
+        e.vitals.temperatureDamage = 0;
     });
     Frames(20);
     EXPECT_EQ(ai->actualState, S::AimingPlayer);
@@ -131,7 +159,7 @@ TEST_F(EnemyWorld, FrozenEnemyNeitherWalksNorTurns) {
     EXPECT_LT(math::Angle(ai->transform().forward(), math::Forward), 0.01f);
     EXPECT_FALSE(ai->agent->updateRotation);
     // Thawed, it turns to the target.
-    ai->temperature = 1;
+    ai->vitals.temperature = 1;
     Frames(20);
     EXPECT_GT(math::Angle(ai->transform().forward(), math::Forward), 30.0f);
 }

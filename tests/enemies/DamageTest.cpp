@@ -34,7 +34,7 @@ TEST_P(OneDeath, SeveralKillingHitsInOneFrameAnnounceOneDeath) {
     PrEnemyAI* ai = Enemy({0, 0, 0}, [&](PrEnemyAI& e) {
         e.type = c.type;
         e.premio = reward;
-        e.useExplosiveDeath = false;
+        e.looks.useExplosiveDeath = false;
     });
     ai->gameObject().transform().SetParent(&objective->transform());
     GameObject* root = world.CreateObject("Root", &ai->gameObject());
@@ -48,7 +48,7 @@ TEST_P(OneDeath, SeveralKillingHitsInOneFrameAnnounceOneDeath) {
     EXPECT_EQ(counter->enemyDead, 1) << c.name;
     EXPECT_EQ(CountNamed(world, "Reward(Clone)"), 1) << c.name;
     EXPECT_TRUE(ai->dead);
-    EXPECT_EQ(ai->Health, -20);
+    EXPECT_EQ(ai->vitals.health, -20);
     EXPECT_EQ(go.tag(), tags::Untagged());
     if (c.type == PrEnemyAI::Pod) {
         EXPECT_EQ(go.name(), "Enemy_DEAD");
@@ -82,16 +82,16 @@ TEST_P(KillingBlow, FiftyBlowsTheSoldierApartFortyNineFellsIt) {
     GameObject* blast = Template("BodyParts");
     GameObject* pool = Template("BloodPool");
     PrEnemyAI* ai = Enemy({1, 0, 1}, [&](PrEnemyAI& e) {
-        e.Health = c.damage;
-        e.explosiveDeathVFX = blast;
-        e.deathVFX = pool;
+        e.vitals.health = c.damage;
+        e.looks.explosiveDeathVFX = blast;
+        e.looks.deathVFX = pool;
     });
     Frames(1);
     GameObject* parent = world.Find("VFXBloodParent");
     ASSERT_TRUE(parent);
-    ASSERT_TRUE(ai->actualExplosiveDeathVFX && ai->actualDeathVFX);
-    GameObject* parts = ai->actualExplosiveDeathVFX.get();
-    GameObject* ground = ai->actualDeathVFX.get();
+    ASSERT_TRUE(ai->looks.actualExplosiveDeathVFX && ai->looks.actualDeathVFX);
+    GameObject* parts = ai->looks.actualExplosiveDeathVFX.get();
+    GameObject* ground = ai->looks.actualDeathVFX.get();
     EXPECT_FALSE(parts->activeSelf());
     EXPECT_FALSE(ground->activeSelf());
     Ref<GameObject> body = &ai->gameObject();
@@ -120,32 +120,57 @@ TEST_F(EnemyWorld, BurningEnemyDiesAfterTwentyTicksWithoutAGroundEffect) {
     GameObject* fire = Template("Fire");
     GameObject* frost = Template("Frost");
     PrEnemyAI* ai = Enemy({0, 0, 0}, [&](PrEnemyAI& e) {
-        e.deathVFX = pool;
-        e.burningVFX = fire;
-        e.frozenVFX = frost;
+        e.looks.deathVFX = pool;
+        e.looks.burningVFX = fire;
+        e.looks.frozenVFX = frost;
     });
     ai->gameObject().transform().SetParent(&objective->transform());
     Frames(1);
     ai->gameObject().SendMessage(Name("ApplyTempMod"), 5.0f);
-    EXPECT_EQ(ai->temperature, 2);
+    EXPECT_EQ(ai->vitals.temperature, 2);
     int ticks = 0;
-    int health = ai->Health;
+    int health = ai->vitals.health;
     for (int f = 0; f < 16 * 30 && !ai->dead; ++f) {
         Frames(1);
-        if (ai->Health != health) {
+        if (ai->vitals.health != health) {
             ++ticks;
-            health = ai->Health;
+            health = ai->vitals.health;
         }
         if (f == 0) {
-            EXPECT_TRUE(ai->actualBurningVFX->activeSelf());
-            EXPECT_FALSE(ai->actualFrozenVFX->activeSelf());
+            EXPECT_TRUE(ai->looks.actualBurningVFX->activeSelf());
+            EXPECT_FALSE(ai->looks.actualFrozenVFX->activeSelf());
         }
     }
     EXPECT_TRUE(ai->dead);
     EXPECT_EQ(ticks, 20);
     EXPECT_GT(world.time().time, 20.0f);
     EXPECT_EQ(counter->enemyDead, 1);
-    EXPECT_FALSE(ai->actualDeathVFX->activeSelf());
+    EXPECT_FALSE(ai->looks.actualDeathVFX->activeSelf());
+}
+
+// Frost and fire show only while they apply, and never on an enemy that feels no temperature.
+TEST_F(EnemyWorld, FrostAndFireShowOnlyWhileTheyApply) {
+    struct Case {
+        bool useTemperature;
+        float temperature;
+        bool frost, fire;
+    } cases[] = {{true, 1, false, false}, {true, 0.5f, true, false}, {true, 1.5f, false, true},
+                 {false, 1, false, false}};
+    GameObject* fire = Template("Fire");
+    GameObject* frost = Template("Frost");
+    for (const Case& c : cases) {
+        PrEnemyAI* ai = Enemy({0, 0, 0}, [&](PrEnemyAI& e) {
+            e.vitals.useTemperature = c.useTemperature;
+            e.vitals.temperature = c.temperature;
+            e.looks.burningVFX = fire;
+            e.looks.frozenVFX = frost;
+        });
+        Frames(2);
+        EXPECT_EQ(ai->looks.actualFrozenVFX->activeSelf(), c.frost) << c.useTemperature << " " << c.temperature;
+        EXPECT_EQ(ai->looks.actualBurningVFX->activeSelf(), c.fire) << c.useTemperature << " " << c.temperature;
+        world.Destroy(&ai->gameObject());
+        Frames(1);
+    }
 }
 
 TEST_F(EnemyWorld, TemperatureAndHitPositionMessages) {
@@ -156,9 +181,9 @@ TEST_F(EnemyWorld, TemperatureAndHitPositionMessages) {
     PrEnemyAI* ai = Enemy({0, 0, 0});
     Frames(1);
     for (const Case& c : cases) {
-        ai->temperature = 1;
+        ai->vitals.temperature = 1;
         ai->gameObject().SendMessage(Name("ApplyTempMod"), c.mod);
-        EXPECT_EQ(ai->temperature, c.expected) << c.mod;
+        EXPECT_EQ(ai->vitals.temperature, c.expected) << c.mod;
     }
     ai->gameObject().SendMessage(Name("BulletPos"), Vec3(3, 7, -2));
     EXPECT_EQ(ai->LastHitPos, Vec3(3, 0, -2));
@@ -177,9 +202,9 @@ TEST_F(EnemyWorld, PodHitReactionReportsTheSide) {
         EXPECT_EQ(ai->enemyAnimator->GetInteger(Name("Side")), c.side) << c.from.z;
         EXPECT_TRUE(ai->enemyAnimator->GetTrigger(Name("Hit")));
     }
-    EXPECT_EQ(ai->Health, 97);
-    EXPECT_TRUE(ai->Damaged);
-    EXPECT_EQ(ai->DamagedTimer, 1);
+    EXPECT_EQ(ai->vitals.health, 97);
+    EXPECT_TRUE(ai->vitals.damaged);
+    EXPECT_EQ(ai->vitals.damagedTimer, 1);
 }
 
 TEST_F(EnemyWorld, DeadBodyIsRemovedAfterItsTimer) {

@@ -105,6 +105,61 @@ TEST_F(EnemyWorld, DeadTargetSendsTheEnemyBackToPatrol) {
     EXPECT_EQ(ai->actualState, S::Patrol);
 }
 
+// --- the senses record -------------------------------------------------------------------------
+
+struct SenseCase {
+    const char* name;
+    Vec3 player;
+    bool wall;
+    bool playerDead;
+    bool looked;
+    bool inCone;
+    EnemySenses::Ray ray;
+    bool visible;
+    EnemySenses::Body body;
+};
+
+class Senses : public EnemyWorld, public ::testing::WithParamInterface<SenseCase> {};
+
+// Perception fills the record and leaves the state alone, even when it crosses off a dead target.
+TEST_P(Senses, PerceptionFillsTheRecordAndSetsNoState) {
+    const SenseCase& c = GetParam();
+    GameObject* player = Player(c.player);
+    player->GetComponent<TestInventory>()->isDead = c.playerDead;
+    if (c.wall) Wall({0, 1, 5}, {4, 3, 0.5f});
+    PrEnemyAI* ai = Enemy({0, 0, 0}, [](PrEnemyAI& e) { e.standInPlace = true; });
+    Frames(1);
+    ai->actualState = S::Wander;
+    ai->playerLastTimeSeen = 0;  // a ray is due
+    EnemySenses s;
+    ai->Perceive(s);
+    EXPECT_EQ(ai->actualState, S::Wander) << c.name;
+    EXPECT_EQ(s.looked, c.looked) << c.name;
+    EXPECT_EQ(s.inSightCone, c.inCone) << c.name;
+    EXPECT_EQ(s.ray, c.ray) << c.name;
+    EXPECT_EQ(s.targetVisible, c.visible) << c.name;
+    EXPECT_EQ(s.targetBody, c.body) << c.name;
+    if (c.looked) {
+        EXPECT_NEAR(s.targetDistance, math::Distance(c.player, {0, 0, 0}), 0.01f) << c.name;
+    }
+}
+
+using R = EnemySenses::Ray;
+using B = EnemySenses::Body;
+INSTANTIATE_TEST_SUITE_P(
+    Enemy, Senses,
+    ::testing::Values(SenseCase{"seen", {0, 0, 10}, false, false, true, true, R::HitTarget, true, B::Alive},
+                      SenseCase{"behind a wall", {0, 0, 10}, true, false, true, true, R::HitOther, false, B::None},
+                      SenseCase{"behind the enemy", {0, 0, -10}, false, false, true, false, R::NotCast, false, B::None},
+                      SenseCase{"beyond awareness", {0, 0, 25}, false, false, false, false, R::NotCast, false, B::None},
+                      SenseCase{"seen dead", {0, 0, 10}, false, true, true, true, R::HitTarget, true, B::Dead}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (ch == ' ') ch = '_';
+        return n;
+    });
+
 // --- hearing ------------------------------------------------------------------------------------
 
 struct NoiseCase {
@@ -201,7 +256,7 @@ TEST_F(EnemyWorld, StoppedEnemyIgnoresEverythingButDamage) {
     Frames(5);
     EXPECT_EQ(ai->actualState, S::Wander);
     ai->gameObject().SendMessage(Name("ApplyDamage"), 30);
-    EXPECT_EQ(ai->Health, 70);
+    EXPECT_EQ(ai->vitals.health, 70);
 }
 
 }  // namespace

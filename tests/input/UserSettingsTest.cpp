@@ -55,12 +55,18 @@ TEST_F(Settings, MissingOrBrokenFileGivesDefaultsWithOneLogLine) {
         "{\"resolution\": \"big\", \"fullscreen\": 1, \"volumes\": {\"master\": 7, \"music\": \"loud\"},"
         " \"bindings\": {\"Roll\": {\"positive\": \"no such key\"}, \"Fire\": 3}}",
         "{\"resolution\": [100000, -5], \"volumes\": []}",
+        "{\"volumes\": {\"master\": 1e400}}",
+        "{\"resolution\": [18446744073709551615, 4294967496]}",
+        "/",  // a directory where the file should be
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text ? text : "(missing)");
         Log::ClearCapture();
-        fs::remove(path);
-        if (text) Write(text);
+        fs::remove_all(path);
+        if (text && std::string(text) == "/")
+            fs::create_directories(path);
+        else if (text)
+            Write(text);
         UserSettings s;
         s.width = 1;  // Load starts from the defaults
         EXPECT_FALSE(s.Load(path));

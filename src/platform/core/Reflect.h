@@ -4,6 +4,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
+#include <limits>
+#include <optional>
 #include <algorithm>
 #include <span>
 #include <stdexcept>
@@ -78,6 +80,8 @@ struct is_ref<Ref<T>> : std::true_type {};
 // the forward declaration of the JSON type, not the whole library.
 namespace detail {
 std::string JsonKind(const Json& v);
+// The value of a whole number (written as an integer or as an integral number); none otherwise.
+std::optional<int64_t> ReadInteger(const Json& v);
 float ReadFloat(const Json& v, LoadContext& ctx);
 Vec3 ReadVec3(const Json& v, LoadContext& ctx);
 Color ReadColor(const Json& v, LoadContext& ctx);
@@ -263,26 +267,14 @@ public:
 
     template <class T>
     ClassBuilder& field(const char* name, T C::*member) {
-        FieldInfo f;
-        f.name = Name(name);
-        f.typeName = FieldTraits<T>::kName;
-        f.load = [member](Object* o, const Json& v, LoadContext& ctx) {
-            FieldTraits<T>::Load(static_cast<C*>(o)->*member, v, ctx);
-        };
-        f.saveInto = [member](const Object* o, Json& out) { FieldTraits<T>::Save(static_cast<const C*>(o)->*member, out); };
-        f.copy = [member](Object* dst, const Object* src, CloneContext& ctx) {
-            if constexpr (has_copy<T>::value)
-                FieldTraits<T>::Copy(static_cast<C*>(dst)->*member, static_cast<const C*>(src)->*member, ctx);
-            else
-                static_cast<C*>(dst)->*member = static_cast<const C*>(src)->*member;
-        };
-        for (auto& existing : info_.fields)
-            if (existing.name == f.name) {
-                existing = std::move(f);
-                return *this;
-            }
-        info_.fields.push_back(std::move(f));
-        return *this;
+        return add<T>(name, [member](auto* o) -> auto& { return o->*member; });
+    }
+
+    // A field that lives in a plain struct the class holds, under the name data already uses:
+    // r.field("temperature", &C::vitals, &Vitals::temperature).
+    template <class S, class T>
+    ClassBuilder& field(const char* name, S C::*holder, T S::*member) {
+        return add<T>(name, [holder, member](auto* o) -> auto& { return (o->*holder).*member; });
     }
 
     // A handler callable by message, UI action or animation event; takes no argument or one.
@@ -294,6 +286,29 @@ public:
     }
 
 private:
+    // `at` maps a C* or const C* to the field in it.
+    template <class T, class At>
+    ClassBuilder& add(const char* name, At at) {
+        FieldInfo f;
+        f.name = Name(name);
+        f.typeName = FieldTraits<T>::kName;
+        f.load = [at](Object* o, const Json& v, LoadContext& ctx) { FieldTraits<T>::Load(at(static_cast<C*>(o)), v, ctx); };
+        f.saveInto = [at](const Object* o, Json& out) { FieldTraits<T>::Save(at(static_cast<const C*>(o)), out); };
+        f.copy = [at](Object* dst, const Object* src, CloneContext& ctx) {
+            if constexpr (has_copy<T>::value)
+                FieldTraits<T>::Copy(at(static_cast<C*>(dst)), at(static_cast<const C*>(src)), ctx);
+            else
+                at(static_cast<C*>(dst)) = at(static_cast<const C*>(src));
+        };
+        for (auto& existing : info_.fields)
+            if (existing.name == f.name) {
+                existing = std::move(f);
+                return *this;
+            }
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     ClassInfo& info_;
 };
 

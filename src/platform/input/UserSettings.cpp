@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
@@ -41,8 +42,9 @@ constexpr float kMaxDeadZone = 0.9f;
 
 bool ReadVolume(const Json& v, float& out) {
     if (!v.is_number()) return false;
-    float f = v.get<float>();
-    if (!(f >= 0 && f <= 1)) return false;
+    double d = v.get<double>();
+    if (!(d >= 0 && d <= 1)) return false;
+    auto f = static_cast<float>(d);
     out = f;
     return true;
 }
@@ -74,17 +76,16 @@ std::string UserSettings::DefaultPath() {
 
 bool UserSettings::Load(const std::string& path) {
     *this = UserSettings{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Info("Settings: no settings file at " + path + "; using the defaults");
-        return false;
-    }
     Json doc;
-    try {
-        doc = Json::parse(in);
-    } catch (const Json::exception& e) {
-        Log::Warn("Settings: " + path + " is not readable JSON (" + e.what() + "); using the defaults");
-        return false;
+    std::string error;
+    switch (ReadJsonFile(path, path, doc, error, false)) {
+        case JsonFileError::None: break;
+        case JsonFileError::NotFound:
+            Log::Info("Settings: no settings file at " + path + "; using the defaults");
+            return false;
+        default:
+            Log::Warn("Settings: " + error + "; using the defaults");
+            return false;
     }
     if (!doc.is_object()) {
         Log::Warn("Settings: " + path + " does not hold an object; using the defaults");
@@ -97,8 +98,8 @@ bool UserSettings::Load(const std::string& path) {
         if (r.is_array() && r.size() == 2 && r[0].is_number_integer() && r[1].is_number_integer() &&
             r[0].get<int64_t>() >= 320 && r[0].get<int64_t>() <= 16384 && r[1].get<int64_t>() >= 200 &&
             r[1].get<int64_t>() <= 16384) {
-            width = r[0].get<int>();
-            height = r[1].get<int>();
+            width = static_cast<int>(r[0].get<int64_t>());
+            height = static_cast<int>(r[1].get<int64_t>());
         } else {
             bad.push_back("resolution");
         }
@@ -212,8 +213,8 @@ void UserSettings::ApplyBindings(Json& mapDoc) const {
     for (const auto& [name, sides] : bindings) {
         Json* entry = nullptr;
         for (Json& a : axes)
-            if (a.is_object() && a.value("name", std::string()) == name &&
-                (a.value("type", std::string("buttons")) == "buttons" || a.value("type", std::string()) == "key")) {
+            if (a.is_object() && a.contains("name") && a["name"].is_string() && a["name"].get<std::string>() == name &&
+                (!a.contains("type") || a["type"] == "buttons" || a["type"] == "key")) {
                 entry = &a;
                 break;
             }
@@ -234,16 +235,10 @@ void UserSettings::ApplyBindings(Json& mapDoc) const {
 }
 
 bool UserSettings::LoadInputMap(Input& input, const std::string& mapPath) const {
-    std::ifstream in(mapPath);
-    if (!in) {
-        Log::Error(mapPath + ": input map not found");
-        return false;
-    }
     Json doc;
-    try {
-        doc = Json::parse(in, nullptr, true, true);
-    } catch (const Json::parse_error& e) {
-        Log::Error(mapPath + ": expected JSON: " + e.what());
+    std::string error;
+    if (JsonFileError e = ReadJsonFile(mapPath, mapPath, doc, error); e != JsonFileError::None) {
+        Log::Error(e == JsonFileError::NotFound ? mapPath + ": input map not found" : error);
         return false;
     }
     ApplyBindings(doc);
