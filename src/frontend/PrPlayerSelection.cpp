@@ -91,7 +91,7 @@ std::string PrPlayerSelection::StatisticsText(const GameObject& character) {
     std::string t;
     t += inv->characterName + "\n";
     t += "-----------------\n";
-    t += "Health: " + std::to_string(inv->Health) + "\n";
+    t += "Health: " + std::to_string(inv->vitals.maxHealth) + "\n";
     t += "Speed: " + (ctrl ? Decimal(ctrl->PlayerRunSpeed) : std::string("0")) + "\n";
     t += "Stamina: " + Decimal(inv->Stamina) + "\n";
     t += "Spamina Recover: " + Decimal(inv->StaminaRecoverLimit) + "\n";
