@@ -99,6 +99,7 @@ TEST_F(Settings, SaveReplacesTheFileWholeAndReadsBack) {
     s.fullscreen = true;
     s.effectsVolume = 0.25f;
     s.bindings["Fire"] = {{"positive", "f"}};
+    s.gamepadDeadZone = 0.3f;
     ASSERT_TRUE(s.Save(path));
     // Nothing but the settings file is left behind.
     int files = 0;
@@ -115,6 +116,7 @@ TEST_F(Settings, SaveReplacesTheFileWholeAndReadsBack) {
     EXPECT_TRUE(r.fullscreen);
     EXPECT_EQ(r.effectsVolume, 0.25f);
     EXPECT_EQ(r.bindings, s.bindings);
+    EXPECT_EQ(r.gamepadDeadZone, 0.3f);
     EXPECT_EQ(SettingsLines(), 0u);
 }
 
@@ -173,6 +175,29 @@ TEST_F(Settings, BindingsOverrideInputMapEntriesByName) {
     in.devices().pads[0].buttons[static_cast<size_t>(PadButton::B)] = true;
     in.BeginFrame(++frame, 1.0f / 60);
     EXPECT_TRUE(in.GetButton(Name("Roll")));
+}
+
+TEST_F(Settings, TheGamepadDeadZoneReachesEveryStickAxis) {
+    UserSettings s;
+    s.gamepadDeadZone = 0.5f;
+    World world;
+    Input& in = Input::Of(world);
+    ASSERT_TRUE(s.LoadInputMap(in, std::string(RESCATE_SOURCE_DIR) + "/assets/input.json"));
+    in.devices().pads[0].connected = true;
+    struct Case {
+        float stick;
+        bool moves;
+    } cases[] = {{0.3f, false}, {0.45f, false}, {0.7f, true}};  // the map's own dead zone is 0.19
+    int frame = 0;
+    for (const Case& c : cases) {
+        in.devices().pads[0].axes[0] = c.stick;
+        in.BeginFrame(++frame, 1.0f / 60);
+        EXPECT_EQ(in.GetAxisRaw(Name("Horizontal")) != 0, c.moves) << c.stick;
+    }
+    Write("{\"gamepad\": {\"deadZone\": 2}}");
+    UserSettings r;
+    EXPECT_FALSE(r.Load(path));
+    EXPECT_LT(r.gamepadDeadZone, 0) << "a dead zone past the stick's travel is refused";
 }
 
 TEST(SettingsPath, FollowsTheEnvironment) {

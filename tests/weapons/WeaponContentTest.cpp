@@ -25,6 +25,11 @@ TEST(WeaponContent, TheListHoldsTheWeaponsInWeaponNumberOrder) {
                     {"Shotgun", PrWeapon::Rifle},
                     {"RocketLauncher", PrWeapon::RocketLauncher},
                     {"Knife", PrWeapon::Melee},
+                    {"SMG", PrWeapon::Rifle},
+                    {"Magnum", PrWeapon::Pistol},
+                    {"AutoShotgun", PrWeapon::Rifle},
+                    {"Sniper", PrWeapon::Rifle},
+                    {"Carbine", PrWeapon::Rifle},
                     {"LaserRifle", PrWeapon::Laser}};
     ASSERT_EQ(list->weapons.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {

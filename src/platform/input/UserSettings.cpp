@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,9 @@ std::string Join(const std::vector<std::string>& parts) {
     for (const auto& p : parts) out += (out.empty() ? "" : ", ") + p;
     return out;
 }
+
+// Past this a stick would hardly move anything.
+constexpr float kMaxDeadZone = 0.9f;
 
 bool ReadVolume(const Json& v, float& out) {
     if (!v.is_number()) return false;
@@ -117,6 +121,14 @@ bool UserSettings::Load(const std::string& path) {
                 if (v.contains(vol.key) && !ReadVolume(v[vol.key], *vol.out)) bad.push_back(std::string("volumes.") + vol.key);
         }
     }
+    if (doc.contains("gamepad")) {
+        const Json& g = doc["gamepad"];
+        if (!g.is_object() || !g.contains("deadZone") || !g["deadZone"].is_number() || !(g["deadZone"].get<float>() >= 0) ||
+            !(g["deadZone"].get<float>() <= kMaxDeadZone))
+            bad.push_back("gamepad.deadZone");
+        else
+            gamepadDeadZone = g["deadZone"].get<float>();
+    }
     if (doc.contains("bindings")) {
         const Json& b = doc["bindings"];
         if (!b.is_object()) {
@@ -151,6 +163,7 @@ Json UserSettings::ToJson() const {
     doc["resolution"] = Json::array({width, height});
     doc["fullscreen"] = fullscreen;
     doc["volumes"] = {{"master", masterVolume}, {"effects", effectsVolume}, {"music", musicVolume}};
+    if (gamepadDeadZone >= 0) doc["gamepad"] = {{"deadZone", gamepadDeadZone}};
     Json b = Json::object();
     for (const auto& [name, sides] : bindings) b[name] = sides;
     doc["bindings"] = b;
@@ -194,6 +207,9 @@ bool UserSettings::Save(const std::string& path) const {
 void UserSettings::ApplyBindings(Json& mapDoc) const {
     if (!mapDoc.is_object() || !mapDoc.contains("axes") || !mapDoc["axes"].is_array()) return;
     Json& axes = mapDoc["axes"];
+    if (gamepadDeadZone >= 0)
+        for (Json& a : axes)
+            if (a.is_object() && a.value("type", std::string()) == "joystick") a["dead"] = std::min(gamepadDeadZone, kMaxDeadZone);
     for (const auto& [name, sides] : bindings) {
         Json* entry = nullptr;
         for (Json& a : axes)
