@@ -120,6 +120,12 @@ public:
     CharacterInventoryLink* InventoryOf(int playerIndex) const;
     PrTopDownCharController* ControllerOf(int playerIndex) const;
 
+    // Pickups, item spawners and the carried-over record (PrGameSetupInteractions.cpp).
+    void SetUpPickups();
+    void ResumeFromRecord();
+    void RecordGameOver();
+    void SaveCarryOver();
+
 private:
     // Sets the viewport of the camera on or below `cameraRig`.
     void ApplyViewport(GameObject& cameraRig, const Vec4& rect);
