@@ -92,6 +92,8 @@ void PrTopDownCharController::CreatePlayerInfo() {
     world().DontDestroyOnLoad(go);
     auto* info = go->AddComponent<PrPlayerInfo>();
     FillFrom(*info, *this, *inv, true);
+    // Until an objective ends, a restart puts the player back where this level began.
+    info->lastPlayerPosition = transform().position();
     if (playerNmb == 1) PrPlayerInfo::player1 = info;
 }
 

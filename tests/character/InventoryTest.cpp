@@ -2,6 +2,7 @@
 // driven as the desktop and touch controls drive it, frames stepped at 60 a second.
 #include <gtest/gtest.h>
 
+#include "character/PrCharacterRagdoll.h"
 #include "character/PrTopDownCharInventory.h"
 #include "records/PrWeaponList.h"
 #include "platform/core/AssetDatabase.h"
@@ -229,6 +230,20 @@ TEST_F(Inventory, GrenadesCountTheirLimitAndThrowHarderFartherAway) {
     EXPECT_EQ(Text(inv, inv->HUDGrenadesCount), "1");
     inv->EndThrow();
     EXPECT_FALSE(inv->isThrowing);
+}
+
+TEST_F(Inventory, TheRagdollDropsTheWeaponInTheHandNotTheHolsteredOne) {
+    auto* inv = Spawn(R"(["@templates/pistol.json", "@templates/rifle.json"])");
+    auto* ragdoll = inv->GetComponent<PrCharacterRagdoll>();
+    ASSERT_NE(ragdoll, nullptr);
+    EXPECT_EQ(ragdoll->weaponObject.get(), inv->Weapon[1].get());  // the rifle in the hand
+    world.RunFrames(30);
+    inv->cambiaArma();  // the pistol comes out, the rifle goes to the holster
+    ASSERT_EQ(inv->ActiveWeapon, 0);
+    ragdoll->ActivateRagdoll();
+    EXPECT_EQ(ragdoll->weaponObject.get(), inv->Weapon[0].get());
+    EXPECT_EQ(inv->Weapon[0]->transform().parent(), nullptr);
+    EXPECT_EQ(inv->Weapon[1]->transform().parent(), &inv->WeaponR->transform());
 }
 
 }  // namespace
