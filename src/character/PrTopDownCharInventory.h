@@ -207,6 +207,12 @@ public:
     void EndPickup();
     void StopUse();
 
+    // The player character ("Player") whose body touches `trigger`, when `other` is one of its
+    // colliders (a contact may come through its noise sphere rather than its capsule), or null.
+    static GameObject* PlayerTouching(const Collider& other, const Collider* trigger);
+    // The player character `other` belongs to when its body has left `trigger`, or null.
+    static GameObject* PlayerLeaving(const Collider& other, const Collider* trigger);
+
     // --- the carried-over record ---------------------------------------------------------------
     // Slot `weapon` takes the ammunition the record of player 1 kept for it.
     void LoadBulletsAndClipsState(int weapon);

@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Text.h"
 #include "weapons/PrWeapon.h"
@@ -31,6 +32,31 @@ bool PrTopDownCharInventory::InReach(const Collider& other) const {
     const Collider* body = GetComponent<Collider>();
     if (!body || !body->enabled()) return false;
     return body->bounds().Intersects(other.bounds());
+}
+
+namespace {
+GameObject* PlayerOf(const Collider& other) {
+    GameObject* go = &other.gameObject();
+    if (!go->CompareTag(tags::Player))
+        if (const Rigidbody* body = other.attachedRigidbody()) go = &body->gameObject();
+    return go->CompareTag(tags::Player) ? go : nullptr;
+}
+
+bool BodyTouches(const GameObject& player, const Collider* trigger) {
+    const Collider* body = player.GetComponent<Collider>();
+    if (!trigger || !body || !body->enabled()) return false;
+    return body->bounds().Intersects(trigger->bounds());
+}
+}  // namespace
+
+GameObject* PrTopDownCharInventory::PlayerTouching(const Collider& other, const Collider* trigger) {
+    GameObject* player = PlayerOf(other);
+    return player && BodyTouches(*player, trigger) ? player : nullptr;
+}
+
+GameObject* PrTopDownCharInventory::PlayerLeaving(const Collider& other, const Collider* trigger) {
+    GameObject* player = PlayerOf(other);
+    return player && !BodyTouches(*player, trigger) ? player : nullptr;
 }
 
 void PrTopDownCharInventory::OnTriggerStay(Collider& other) {

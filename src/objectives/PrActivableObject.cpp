@@ -1,5 +1,6 @@
 #include "objectives/PrActivableObject.h"
 
+#include "character/PrTopDownCharInventory.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
@@ -73,17 +74,18 @@ void PrActivableObject::ChangeColor() {
 }
 
 void PrActivableObject::OnTriggerStay(Collider& other) {
-    if (!other.gameObject().CompareTag(tags::Player)) return;
+    GameObject* player = PrTopDownCharInventory::PlayerTouching(other, GetComponent<Collider>());
+    if (!player) return;
     if (Renderer* ring = MeshSelector.get(); ring && !activeColor) {
         ring->gameObject().SetActive(true);
         activeColor = true;
         ChangeColor();
     }
-    Player = &other.gameObject();
+    Player = player;
 }
 
 void PrActivableObject::OnTriggerExit(Collider& other) {
-    if (!other.gameObject().CompareTag(tags::Player)) return;
+    if (!PrTopDownCharInventory::PlayerLeaving(other, GetComponent<Collider>())) return;
     if (Renderer* ring = MeshSelector.get()) {
         ring->gameObject().SetActive(false);
         activeColor = false;

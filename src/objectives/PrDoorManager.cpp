@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "character/PrTopDownCharInventory.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
@@ -96,14 +97,21 @@ void PrDoorManager::PlaySlide() {
     if (AudioSource* a = Audio.get(); a && !DoorSlideSFX.empty()) a->PlayOneShot(DoorSlideSFX);
 }
 
+// A player is known by its body, whichever of its colliders the contact came through.
+GameObject& PrDoorManager::Visitor(Collider& other, bool leaving) const {
+    const Collider* trigger = GetComponent<Collider>();
+    GameObject* player = leaving ? PrTopDownCharInventory::PlayerLeaving(other, trigger) : PrTopDownCharInventory::PlayerTouching(other, trigger);
+    return player ? *player : other.gameObject();
+}
+
 void PrDoorManager::OnTriggerStay(Collider& other) {
-    if (!IsActive || !OpensFor(other.gameObject())) return;
+    if (!IsActive || !OpensFor(Visitor(other, false))) return;
     if (!Action) PlaySlide();
     Action = true;
 }
 
 void PrDoorManager::OnTriggerExit(Collider& other) {
-    if (!OpensFor(other.gameObject())) return;
+    if (!OpensFor(Visitor(other, true))) return;
     if (Action) PlaySlide();
     Action = false;
 }

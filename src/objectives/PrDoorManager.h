@@ -58,6 +58,7 @@ public:
 
 private:
     bool OpensFor(const GameObject& go) const;
+    GameObject& Visitor(Collider& other, bool leaving) const;
     void PlaySlide();
 };
 

@@ -79,17 +79,18 @@ void PrPickupObject::ChangeColor() {
 }
 
 void PrPickupObject::OnTriggerStay(Collider& other) {
-    if (!other.gameObject().CompareTag(tags::Player)) return;
+    GameObject* player = PrTopDownCharInventory::PlayerTouching(other, GetComponent<Collider>());
+    if (!player) return;
     if (Renderer* ring = MeshSelector.get(); ring && !activeColor) {
         ring->gameObject().SetActive(true);
         activeColor = true;
         ChangeColor();
     }
-    Player = &other.gameObject();
+    Player = player;
 }
 
 void PrPickupObject::OnTriggerExit(Collider& other) {
-    if (!other.gameObject().CompareTag(tags::Player)) return;
+    if (!PrTopDownCharInventory::PlayerLeaving(other, GetComponent<Collider>())) return;
     if (Renderer* ring = MeshSelector.get()) {
         ring->gameObject().SetActive(false);
         activeColor = false;

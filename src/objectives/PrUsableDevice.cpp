@@ -103,16 +103,18 @@ void PrUsableDevice::ShowPrompt(const PrTopDownCharInventory& inv) {
 }
 
 void PrUsableDevice::OnTriggerStay(Collider& other) {
-    GameObject& go = other.gameObject();
-    if (!go.CompareTag(tags::Player) || !MeshSelector || !IsEnabled) return;
+    GameObject* player = PrTopDownCharInventory::PlayerTouching(other, GetComponent<Collider>());
+    if (!player || !MeshSelector || !IsEnabled) return;
+    GameObject& go = *player;
     MeshSelector->SetActive(true);
     if (!AffectedTarget) AffectedTarget = &go;
     if (PrTopDownCharInventory* inv = go.GetComponent<PrTopDownCharInventory>()) ShowPrompt(*inv);
 }
 
 void PrUsableDevice::OnTriggerExit(Collider& other) {
-    GameObject& go = other.gameObject();
-    if (!go.CompareTag(tags::Player)) return;
+    GameObject* player = PrTopDownCharInventory::PlayerLeaving(other, GetComponent<Collider>());
+    if (!player) return;
+    GameObject& go = *player;
     // Walking away from the console stops the use.
     if (InUse && User.get() == &go) CancelUse();
     if (!MeshSelector) return;
