@@ -1,14 +1,20 @@
-// One drawn frame of a level-sized scene on the real renderer (software GL under Xvfb),
-// against the same frame with nothing but the clear and the swap, so the renderer's own cost
+// One drawn frame of a level-sized scene on the real renderer (software GL under Xvfb), with
+// and without the sun's shadow map, against the same frame with nothing but the clear and the swap, so the renderer's own cost
 // shows apart from the window's. Skipped when no display can be opened.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 #include <memory>
 #include <string>
 
 #include "AllocCounter.h"
 #include "platform/core/Log.h"
+#include "platform/core/AssetDatabase.h"
+#include "platform/core/SceneManager.h"
+#include "platform/input/Input.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Display.h"
@@ -51,7 +57,7 @@ void BuildLevel(World& world, int boxes) {
     fx->materials = {Material(ShaderKind::Additive)};
 }
 
-void RenderFrames(benchmark::State& state, bool drawScene) {
+void RenderFrames(benchmark::State& state, bool drawScene, bool shadows = true) {
     Log::SetEcho(false);
     World world;
     DisplayOptions o;
@@ -63,6 +69,7 @@ void RenderFrames(benchmark::State& state, bool drawScene) {
         state.SkipWithError(("no display: " + error).c_str());
         return;
     }
+    display->SetShadows(shadows);
     if (drawScene) BuildLevel(world, static_cast<int>(state.range(0)));
     for (int i = 0; i < 60; ++i) {
         world.Step(1.0f / 60);
@@ -79,9 +86,52 @@ void RenderFrames(benchmark::State& state, bool drawScene) {
 }
 
 void BM_RenderLevelFrame(benchmark::State& state) { RenderFrames(state, true); }
+// The same frame without the sun's shadow map, to show what the shadows cost.
+void BM_RenderLevelFrameNoShadows(benchmark::State& state) { RenderFrames(state, true, false); }
 void BM_RenderEmptyFrame(benchmark::State& state) { RenderFrames(state, false); }
 
+// The Arena as the game draws it at 1280x720 while the autopilot plays, shadows on: the mean
+// frame, and the 99th-percentile and worst frames of the run as counters (milliseconds).
+void BM_RenderArenaFrame(benchmark::State& state) {
+    Log::SetEcho(false);
+    World world({std::string(RESCATE_SOURCE_DIR) + "/assets", 7});
+    world.SetRunMode(false, true);
+    DisplayOptions o;
+    o.hidden = true;
+    std::string error;
+    auto display = Display::Open(world, o, error);
+    if (!display) {
+        state.SkipWithError(("no display: " + error).c_str());
+        return;
+    }
+    display->SetShadows(state.range(0) != 0);
+    if (world.assets().Exists("input.json")) Input::Of(world).LoadMapFile(world.assets().Resolve("input.json"));
+    if (!world.scenes().LoadBuildList() || !world.scenes().LoadSceneNow("Arena")) {
+        state.SkipWithError("the Arena does not load");
+        return;
+    }
+    for (int i = 0; i < 60; ++i) {
+        world.Step(1.0f / 60);
+        display->RenderFrame();
+    }
+    std::vector<double> ms;
+    ms.reserve(1 << 16);
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        display->PumpEvents();
+        world.Step(1.0f / 60);
+        display->RenderFrame();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty()) return;
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["worst_ms"] = ms.back();
+}
+
+BENCHMARK(BM_RenderArenaFrame)->Arg(1)->Arg(0)->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderLevelFrame)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderLevelFrameNoShadows)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderEmptyFrame)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

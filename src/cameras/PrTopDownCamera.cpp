@@ -53,6 +53,14 @@ void PrTopDownCamera::LateUpdate() {
         world().Destroy(&gameObject());
         return;
     }
+    // Walls and roofs between this view and its character are drawn see-through.
+    if (Camera* cam = gameObject().GetComponentInChildren<Camera>(true)) {
+        GameObject* target = TargetToFollow.get();
+        if (cam->keepInSight.size() != 1 || cam->keepInSight[0].get() != target) {
+            cam->keepInSight.clear();
+            if (target) cam->keepInSight.emplace_back(target);
+        }
+    }
     const float dt = world().time().deltaTime;
     Transform& rig = transform();
     if (GameObject* target = TargetToFollow.get()) {

@@ -17,6 +17,14 @@
 #include "weapons/TagsAndMessages.h"
 
 namespace rescate {
+namespace {
+// A rival player who has fallen: dead, or no longer tagged as a player.
+bool Down(const GameObject& go) {
+    if (!go.CompareTag(tags::Player)) return go.tag() == tags::Untagged();
+    DamageTarget t = DamageTargets::Find(go, TargetKind::Character);
+    return t && t.dead();
+}
+}  // namespace
 
 RESCATE_REFLECT(PrBotPilot) {
     using C = PrBotPilot;
@@ -25,7 +33,9 @@ RESCATE_REFLECT(PrBotPilot) {
         .field("keepDistance", &C::keepDistance)
         .field("wanderRadius", &C::wanderRadius)
         .field("grenadeInterval", &C::grenadeInterval)
-        .field("kills", &C::kills);
+        .field("kills", &C::kills)
+        .field("huntPlayers", &C::huntPlayers)
+        .field("respawnDelay", &C::respawnDelay);
 }
 
 void PrBotPilot::Start() {
@@ -44,6 +54,8 @@ void PrBotPilot::Start() {
         c->JoystickEnabled = true;
         c->ActivateJoystick(true);
     }
+    if (PrTopDownCharController* c = controller_.get(); c && c->playerNmb >= 1 && c->playerNmb <= 4)
+        startButton_ = Name("Player" + std::to_string(c->playerNmb) + "Start");
     home_ = lastPos_ = transform().position();
     if (GameObject* r = world().Find("BotRoute"))
         for (Transform* c : r->transform().children()) route_.push_back(&c->gameObject());
@@ -71,6 +83,49 @@ GameObject* PrBotPilot::NearestEnemy(float& distance) const {
     return best;
 }
 
+GameObject* PrBotPilot::NearestRival(float& distance) const {
+    const PrTopDownCharInventory* inv = inventory_.get();
+    if (!huntPlayers || !inv) return nullptr;
+    std::vector<GameObject*>& players = scratch_;
+    players.clear();
+    world().FindGameObjectsWithTag(tags::Player, players);
+    GameObject* best = nullptr;
+    const Vec3 me = transform().position();
+    for (GameObject* p : players) {
+        if (p == &gameObject()) continue;
+        DamageTarget t = DamageTargets::Find(*p, TargetKind::Character);
+        if (!t || t.dead() || t.team() == inv->team) continue;
+        float d = math::Distance(me, p->transform().position());
+        if (!best || d < distance) {
+            distance = d;
+            best = p;
+        }
+    }
+    return best;
+}
+
+void PrBotPilot::PressStartWhenDown() {
+    if (!huntPlayers || startButton_.id() == Name().id()) return;
+    Input& in = Input::Of(world());
+    // One frame held, then released, so the press reads as a fresh button-down.
+    if (startHeld_) {
+        in.SetVirtualButton(startButton_, false);
+        startHeld_ = false;
+        return;
+    }
+    deadTimer_ += world().time().deltaTime;
+    if (deadTimer_ < respawnDelay) return;
+    deadTimer_ = 0;
+    in.SetVirtualButton(startButton_, true);
+    startHeld_ = true;
+}
+
+void PrBotPilot::OnDestroy() {
+    // A press left held would hide the next one from the game controller.
+    if (startHeld_) Input::Of(world()).SetVirtualButton(startButton_, false);
+    startHeld_ = false;
+}
+
 void PrBotPilot::PickWanderPoint() {
     Random& rnd = world().random();
     wander_ = home_ + Vec3(rnd.Range(-wanderRadius, wanderRadius), 0, rnd.Range(-wanderRadius, wanderRadius));
@@ -91,19 +146,25 @@ void PrBotPilot::Update() {
     PrTopDownCharInventory* inv = inventory_.get();
     if (!controller_ || !inv || inv->isDead) {
         if (controller_) Drive(Vec3(0), Vec3(0), false);
+        PressStartWhenDown();
         return;
     }
     const float dt = world().time().deltaTime;
     const Vec3 me = transform().position();
 
     if (GameObject* old = target_.get())
-        if (DamageTarget t = DamageTargets::Find(*old, TargetKind::EnemyAI); t && t.dead()) {
+        if (DamageTarget t = DamageTargets::Find(*old, TargetKind::EnemyAI); (t && t.dead()) || Down(*old)) {
             ++kills;
             Log::Info("Autopilot: enemy down (" + std::to_string(kills) + ")");
             target_ = nullptr;
         }
     float dist = 0;
     GameObject* enemy = NearestEnemy(dist);
+    float rivalDist = 0;
+    if (GameObject* rival = NearestRival(rivalDist); rival && (!enemy || rivalDist < dist)) {
+        enemy = rival;
+        dist = rivalDist;
+    }
     target_ = enemy;
 
     Vec3 move(0), aim(0);

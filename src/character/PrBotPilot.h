@@ -26,12 +26,20 @@ public:
     float wanderRadius = 15;    // metres around its start it wanders
     float grenadeInterval = 6;  // seconds between grenade tries
     int kills = 0;              // enemies that died while it was hunting them
+    // Versus play, set by the game controller: other players' characters are fair game
+    // wherever they are, its own team is spared, and once down it presses its start button.
+    bool huntPlayers = false;
+    float respawnDelay = 1.5f;  // seconds dead before it presses start
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     GameObject* NearestEnemy(float& distance) const;
+    GameObject* NearestRival(float& distance) const;
+    // Dead in a versus match: presses the start button once in a while to come back.
+    void PressStartWhenDown();
     // Where to go when nobody is to be fought: a pickup, a device, the next point of the
     // scene's route; false when there is nothing of the kind. Presses use on what is in reach.
     bool Errand(Vec3& move);
@@ -51,7 +59,10 @@ private:
     float strafeTimer_ = 0;
     float strafeSign_ = 1;
     float grenadeTimer_ = 0;
-    float detour_ = 0;  // seconds left of a sideways detour around an obstacle
+    float detour_ = 0;
+    Name startButton_;    // "PlayerNStart" of its player number
+    float deadTimer_ = 0;
+    bool startHeld_ = false;  // seconds left of a sideways detour around an obstacle
     mutable std::vector<GameObject*> scratch_;  // tag searches, reused every frame
     std::vector<Ref<GameObject>> route_;   // the children of "BotRoute", in order
     size_t routeIndex_ = 0;

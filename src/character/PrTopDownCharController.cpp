@@ -164,17 +164,24 @@ void PrTopDownCharController::Start() {
         friends.emplace_back(f);
         f->SendMessage(msg::FindPlayers);
     }
-    // Old-style aiming keeps the marker on the character.
-    if (WASDOldStyleAim)
-        if (GameObject* marker = AimTargetVisual.get()) {
+    // Old-style aiming keeps the marker on the character; otherwise it stands on its own.
+    if (GameObject* marker = AimTargetVisual.get()) {
+        if (WASDOldStyleAim) {
             marker->transform().SetParent(&transform());
             marker->SetActive(false);
+        } else if (marker->transform().IsChildOf(transform())) {
+            // The marker marks the floor under the pointer: turning the body must not swing it.
+            marker->transform().SetParent(parent, true);
+            detachedMarker_ = true;
         }
+    }
 }
 
 void PrTopDownCharController::OnDestroy() {
     // The aim point lives beside the character; it goes with it rather than pile up at respawns.
     if (GameObject* t = JoystickTarget.get()) world().Destroy(t);
+    if (detachedMarker_)
+        if (GameObject* m = AimTargetVisual.get()) world().Destroy(m);
 }
 
 void PrTopDownCharController::SetMultiplayerSettings() {

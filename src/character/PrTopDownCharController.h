@@ -138,6 +138,7 @@ private:
     Ref<Behaviour> inventory_;
     std::vector<Name> inputNames_;  // interned playerCtrlMap
     int lastToggleFrame_ = -1;
+    bool detachedMarker_ = false;  // the aim marker was moved beside the character at start
 };
 
 }  // namespace rescate

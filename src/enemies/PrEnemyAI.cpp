@@ -34,13 +34,14 @@ const Name kAiming{"Aiming"};
 const Name kAlert{"Alert"};
 const Name kSpeed{"Speed"};
 
-// Weapons and projectiles read an enemy's team and death through this.
+// Weapons and projectiles read an enemy's team, death and hit effect through this.
 const bool kRegistered = [] {
     TargetAccess a;
     a.cls = &PrEnemyAI::StaticClass();
     a.kind = TargetKind::EnemyAI;
     a.team = [](const Behaviour& b) { return static_cast<const PrEnemyAI&>(b).team; };
     a.dead = [](const Behaviour& b) { return static_cast<const PrEnemyAI&>(b).dead; };
+    a.damageFX = [](const Behaviour& b) { return static_cast<const PrEnemyAI&>(b).damageVFX.get(); };
     DamageTargets::Register(a);
     return true;
 }();
@@ -127,6 +128,7 @@ RESCATE_REFLECT(PrEnemyAI) {
         .field("hitAnimsMaxTypes", &PrEnemyAI::hitAnimsMaxTypes)
         .field("randomHitAnim", &PrEnemyAI::randomHitAnim)
         .field("spawnFX", &PrEnemyAI::spawnFX)
+        .field("damageVFX", &PrEnemyAI::damageVFX)
         .field("explosionFX", &PrEnemyAI::explosionFX)
         .field("destroyOnDead", &PrEnemyAI::destroyOnDead)
         .field("MeshRenderers", &PrEnemyAI::MeshRenderers)

@@ -113,6 +113,7 @@ public:
     int hitAnimsMaxTypes = 1;
     int randomHitAnim = -1;
     Ref<GameObject> spawnFX;
+    Ref<GameObject> damageVFX;        // shown where a bloody hit lands, instead of the shot's own impact
     Ref<GameObject> explosionFX;
     bool destroyOnDead = false;
     std::vector<Ref<Renderer>> MeshRenderers;

@@ -1,5 +1,6 @@
 #include "frontend/PrDemoControl.h"
 
+#include "frontend/PrSettingsMenu.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -9,7 +10,10 @@ namespace rescate {
 RESCATE_REFLECT(PrDemoControl) {}
 
 void PrDemoControl::Update() {
-    if (Input::Of(world()).GetKeyDown(Key::Escape)) world().Quit();
+    if (!Input::Of(world()).GetKeyDown(Key::Escape)) return;
+    // Escape in an open settings menu closes that menu, not the game.
+    if (auto* s = world().FindObjectOfType<PrSettingsMenu>(); s && s->OwnsEscape()) return;
+    world().Quit();
 }
 
 }  // namespace rescate

@@ -21,6 +21,8 @@ inline constexpr const char* kTraining = "training";
 inline constexpr const char* kMaskChosen = "hayM";
 inline constexpr const char* kMaskIndex = "MSC";
 inline constexpr const char* kNoBanner = "tranguio";
+// 1 once weapon number n has been bought in the shop, kept across launches.
+inline std::string BoughtWeapon(int n) { return "armaComprada" + std::to_string(n); }
 }  // namespace keys
 
 class SavedProgress {

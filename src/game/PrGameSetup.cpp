@@ -3,9 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cameras/PrTopDownCamera.h"
+#include "cameras/PrTopDownMutiplayerCam.h"
 #include "character/CharacterInventoryLink.h"
+#include "character/PrBotPilot.h"
 #include "character/PrTopDownCharController.h"
 #include "enemies/PrEnemyAI.h"
+#include "game/PrEnemySpawner.h"
 #include "game/PrSpawnPoint.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
@@ -110,7 +113,11 @@ RESCATE_REFLECT(PrGameSetup) {
         .message<&C::StartGame>("StartGame")
         .message<&C::NewMultiplayerMatch>("NewMultiplayerMatch")
         .message<&C::SetLevelComplete>("SetLevelComplete")
-        .message<&C::LevelDone>("LevelDone");
+        .message<&C::LevelDone>("LevelDone")
+        .message<&C::NewFrag>("NewFrag")
+        .message<&C::EnemyDead>("EnemyDead")
+        .message<&C::InterWaveSetup>("InterWaveSetup")
+        .message<&C::SetSurvivalStage>("SetSurvivalStage");
 }
 
 // --- start-up ---------------------------------------------------------------------------------
@@ -178,7 +185,13 @@ void PrGameSetup::StartGame() {
         if (GameObject* t = playerWinsText.get()) t->SetActive(false);
         CreateCamera();
     }
-    if (mode == GameMode::SinglePlayer) {
+    if (IsVersus(mode)) {
+        ResetFragHUD();
+        UpdateFragHUD();
+        OrganizeFragHUD();
+    } else if (mode == GameMode::Survival) {
+        StartSurvivalMode();
+    } else if (mode == GameMode::SinglePlayer) {
         if (Behaviour* om = ObjectivesManagerHere()) {
             objectivesManager = om;
             om->gameObject().SendMessage(kInitializeManager);
@@ -255,6 +268,9 @@ void PrGameSetup::SpawnPlayer(int playerNumber, bool randomPos) {
     playersInventorys[n] = CharacterInventoryLink::AsBehaviour(inv);
     if (ctrl) ctrl->playerNmb = playerNumber + 1;
     if (inv) inv->SetSplitScreen(useSplitScreen, actualPlayerCount);
+    // The autopilot, where it plays, fights the other players in versus matches.
+    if (IsVersus(mode))
+        if (PrBotPilot* bot = character->GetComponentInChildren<PrBotPilot>(true)) bot->huntPlayers = true;
     if (mode == GameMode::TeamDeathMatch) {
         if (inv) inv->SetTeam(playerNumber < 2 ? 1 : 2);
         if (ctrl) ctrl->JoystickEnabled = true;
@@ -304,7 +320,13 @@ void PrGameSetup::NewMultiplayerMatch(int playerCount) {
     StartGame();
 }
 
-void PrGameSetup::PlayerSpawned() { SetPlayersForCamera(); }
+void PrGameSetup::PlayerSpawned() { UpdateCameraPlayers(); }
+
+void PrGameSetup::UpdateCameraPlayers() {
+    SetPlayersForCamera();
+    if (useSplitScreen) return;
+    if (PrTopDownMutiplayerCam* cam = actualCameraScript.get()) cam->MultiplayerCam(playersForCamera, actualPlayerCount);
+}
 
 CharacterInventoryLink* PrGameSetup::InventoryOf(int i) const {
     if (i < 0 || static_cast<size_t>(i) >= playersInventorys.size()) return nullptr;
@@ -368,17 +390,18 @@ void PrGameSetup::Update() {
         PrSpawnPoint* point = sp ? sp->GetComponent<PrSpawnPoint>() : nullptr;
         spawnPointFull[i] = point && point->isFull;
     }
-    // The survival waves will run from here once the enemy spawners exist.
+    if (mode == GameMode::Survival) UpdateSurvivalGame();
 }
 
 // --- deaths, end zones, game over -------------------------------------------------------------
 
 void PrGameSetup::PlayerDied(int playerNumber) {
-    if (UsesSharedCamera(mode)) SetPlayersForCamera();
+    if (UsesSharedCamera(mode)) UpdateCameraPlayers();
     UpdateLastPlayerPos(playerNumber - 1);
     if ((mode == GameMode::SinglePlayer || mode == GameMode::Coop) && useLives && playerSettings &&
         playerSettings->livesPerPlayer >= 1)
         GameOver();
+    SurvivalPlayerDied();
 }
 
 void PrGameSetup::UpdateLastPlayerPos(int thePlayer) {
@@ -410,18 +433,9 @@ void PrGameSetup::CallEnemiesToStop() {
     std::vector<PrEnemyAI*> enemies;
     w.FindObjectsOfType(enemies);
     for (PrEnemyAI* e : enemies) e->StopAllActivities();
-    // Spawners come with the survival waves; until then they are switched off by their field.
-    const std::vector<GameObject*>& all = w.objects();
-    if (const ClassInfo* spawner = ClassInfo::Find("PrEnemySpawner")) {
-        const FieldInfo* f = spawner->FindFieldNamed("SpawnerEnabled");
-        struct NoRefs : LoadContext {
-            Object* ResolveObject(const Json&, const ClassInfo*) override { return nullptr; }
-            Asset* ResolveAsset(const Json&, const ClassInfo&) override { return nullptr; }
-        } ctx;
-        for (GameObject* go : all)
-            if (go && f)
-                if (Behaviour* b = go->GetComponent(*spawner)) f->load(b, Json(false), ctx);
-    }
+    std::vector<PrEnemySpawner*> spawners;
+    w.FindObjectsOfType(spawners);
+    for (PrEnemySpawner* s : spawners) s->SpawnerEnabled = false;
 }
 
 void PrGameSetup::PlayerReachedEndZone(int playerNumber) {
@@ -480,16 +494,26 @@ void PrGameSetup::RestartLvlFromLastObjective(int) {
 // --- the shared camera ------------------------------------------------------------------------
 
 void PrGameSetup::CreateCamera() {
+    // A shared camera kept from a shared-screen match would cover the split views.
+    if (PrTopDownMutiplayerCam* kept = actualCameraScript.get()) kept->gameObject().SetActive(!useSplitScreen);
     if (useSplitScreen) return;
     if (!actualCameraScript)
         if (GameObject* tmpl = multiplayerCam.get()) {
             GameObject* cam =
                 world().Instantiate(*tmpl, GetCameraCenter(), math::Euler(0, 45, 0), &transform());
             cam->SetName(names::MutiplayerCamera);
-            // The shared camera's own behaviour is the first one on the rig.
-            actualCameraScript = cam->behaviours().empty() ? nullptr : cam->behaviours().front();
+            actualCameraScript = cam->GetComponent<PrTopDownMutiplayerCam>();
+            if (!actualCameraScript) Log::Warn("The shared camera template has no PrTopDownMutiplayerCam");
         }
     SetPlayersForCamera();
+    PrTopDownMutiplayerCam* cam = actualCameraScript.get();
+    if (!cam) return;
+    cam->MultiplayerCam(playersForCamera, actualPlayerCount);
+    cam->ResetWalls();
+    cam->targetHeightVariation = targetHeightVariation;
+    cam->targetHeightDistanceFactor = targetHeightDistanceFactor;
+    cam->targetHeightCorrection = targetHeightCorrection;
+    cam->useCameraColisions = useSingleScreenCameraLimits;
 }
 
 void PrGameSetup::SetPlayersForCamera() {

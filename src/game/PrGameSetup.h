@@ -18,6 +18,8 @@
 namespace rescate {
 
 class CharacterInventoryLink;
+class PrEnemySpawner;
+class PrTopDownMutiplayerCam;
 class PrTopDownCharController;
 
 class PrGameSetup : public Behaviour {
@@ -62,7 +64,7 @@ public:
     std::vector<int> teamFrags;
     SurvivalStage survivalStage = SurvivalStage::Start;
     Ref<PrSurvivalWavesSetup> survivalSetup;
-    std::vector<Ref<Behaviour>> enemySpawners;
+    std::vector<Ref<PrEnemySpawner>> enemySpawners;
     int actualWave = -1;
     int actualWaveHUD = 0;
     int waveEnemiesSpawned = 0;
@@ -82,7 +84,7 @@ public:
     Vec2 targetHeightVariation{8, 50};
     float targetHeightDistanceFactor = 1;
     float targetHeightCorrection = -3;
-    Ref<Behaviour> actualCameraScript;
+    Ref<PrTopDownMutiplayerCam> actualCameraScript;
 
     void Start() override;
     void Update() override;
@@ -108,10 +110,31 @@ public:
     void LoadNextLevel();
     void RestartLvlFromLastObjective(int playerCount);
 
+    // Versus frags and the winner.
+    void NewFrag(int team);
+    void ResetFragHUD();
+    void UpdateFragHUD();
+    void OrganizeFragHUD();
+    void SetPlayerWin(int playerToWin);
+    void SetTeamWin(int teamToWin);
+
+    // Survival waves.
+    void StartSurvivalMode();
+    void UpdateSurvivalGame();
+    void SetSurvivalWave();
+    void SurvivalSpawnEnemy();
+    void EnemyDead();
+    void InterWaveSetup();
+    void SetSurvivalStage(int sStage);
+    // Every player down: the survival match ends at the wave it reached.
+    void SurvivalPlayerDied();
+
     // The shared camera.
     void CreateCamera();
     void SetPlayersForCamera();
     Vec3 GetCameraCenter() const;
+    // Hands the living players to the shared camera, when the screen is shared.
+    void UpdateCameraPlayers();
 
     // The split-screen viewport (x, y, width, height in screen fractions, y from the bottom)
     // of player index `index` among `players`; none where the layout leaves the camera alone.
@@ -127,6 +150,8 @@ public:
     void SaveCarryOver();
 
 private:
+    // The wave the survival mode plays now, or null without waves.
+    PrSurvivalWave* CurrentWave() const;
     // Sets the viewport of the camera on or below `cameraRig`.
     void ApplyViewport(GameObject& cameraRig, const Vec4& rect);
     bool InGame(int playerIndex) const;

@@ -10,6 +10,7 @@
 #include "weapons/DamageTargets.h"
 #include "weapons/Hit.h"
 #include "weapons/PrBullet.h"
+#include "weapons/PrWeaponLaserBeam.h"
 #include "weapons/TagsAndMessages.h"
 #include "weapons/WeaponHud.h"
 #include "weapons/WeaponPhysics.h"
@@ -173,6 +174,7 @@ void PrWeapon::CreatePools() {
         }
     } else if (Type == Laser) {
         GameObject* beams = world().CreateObject(WeaponName + "_Beams");
+        beamsParent_ = beams;
         actualBeams.clear();
         actualLaserHits.clear();
         for (int i = 0; i < BulletsPerShoot; ++i) {
@@ -181,6 +183,8 @@ void PrWeapon::CreatePools() {
                 beam->SetActive(false);
                 beam->SetName(WeaponName + "_Beam_" + std::to_string(i));
                 beam->transform().SetParent(&beams->transform());
+                if (auto* laser = beam->GetComponent<PrWeaponLaserBeam>())
+                    laser->InitializeLine(laserWidthFactor, ShootFXPos.get());
                 actualBeams.push_back(beam);
             }
             if (laserHitVFX) {
@@ -199,6 +203,7 @@ void PrWeapon::FindCamera() { playerCamera = CameraShakes::FindPlayerCamera(worl
 
 void PrWeapon::OnDestroy() {
     if (BulletsParent) world().Destroy(BulletsParent.get());
+    if (beamsParent_) world().Destroy(beamsParent_.get());
 }
 
 // --- shooting ---------------------------------------------------------------------------------
@@ -315,29 +320,34 @@ void PrWeapon::FireBeam() {
     Transform& muzzle = ShootFXPos->transform();
     const Vec3 origin = muzzle.position();
     const Vec3 dir = muzzle.forward();
+    PrWeaponLaserBeam* laser = nullptr;
     if (GameObject* beam = actualBeams[slot].get()) {
         beam->transform().SetPositionAndRotation(origin, muzzle.rotation());
         beam->SetActive(true);
+        laser = beam->GetComponent<PrWeaponLaserBeam>();
+        if (laser) laser->Activate(laserLiveTime);
     }
+    // Flying projectiles and "Ignore Raycast" never stop a beam, as they never stop a bullet.
     WeaponRayHit hit;
-    const bool didHit = WeaponPhysics::Raycast(world(), origin, dir, INFINITY, ~0u, hit);
+    const bool didHit = WeaponPhysics::Raycast(world(), origin, dir, INFINITY, WeaponPhysics::ProjectileRayMask(world()), hit);
+    const Vec3 end = didHit ? hit.point : (ShootTarget ? ShootTarget->transform().position() + Vec3(0, 1.2f, 0) : origin + dir);
+    if (laser) laser->SetPositions(origin, end);
     bool impactShown = true;
     if (didHit) {
         GameObject& target = *hit.object;
-        const Name tag = target.tag();
         TargetKind kind;
-        if (DamageTargets::KindOfTag(tag, kind)) {
+        if (DamageTargets::KindOfTag(target.tag(), kind)) {
             DamageTarget t = DamageTargets::Find(target, kind);
             if (t && t.team() != team) {
                 if (kind != TargetKind::Destroyable) {
+                    GameObject* fx = generatesBloodDamage ? t.damageFX() : nullptr;  // read before the hit may kill
                     DeliverHit(target, {BulletDamage, team, hit.point, tempModFactor, generatesBloodDamage, true});
-                    if (generatesBloodDamage)
-                        if (GameObject* fx = t.damageFX()) {
-                            world().Instantiate(*fx, hit.point, math::LookRotation(hit.normal));
-                            impactShown = false;
-                        }
+                    if (fx) {
+                        world().Instantiate(*fx, hit.point, math::LookRotation(hit.normal));
+                        impactShown = false;
+                    }
                 } else {
-                    // A destroyable always bleeds its debris under a beam, and is pushed.
+                    // A destroyable always bleeds its debris under a beam, and is pushed into itself.
                     DeliverHit(target, {BulletDamage, team, hit.point, tempModFactor, true, false});
                     WeaponPhysics::AddForceAtPosition(target, hit.normal * world().random().Range(-400.0f, -200.0f),
                                                       hit.point);
@@ -348,12 +358,9 @@ void PrWeapon::FireBeam() {
     if (impactShown && slot < actualLaserHits.size())
         if (GameObject* fx = actualLaserHits[slot].get()) {
             fx->SetActive(true);
-            if (didHit) {
-                fx->transform().SetPositionAndRotation(hit.point, math::LookRotation(hit.normal));
-            } else if (ShootTarget) {
-                fx->transform().SetPositionAndRotation(ShootTarget->transform().position() + Vec3(0, 1.2f, 0),
-                                                       math::LookRotation(ShootTarget->transform().forward()));
-            }
+            const Quat facing = didHit ? math::LookRotation(hit.normal)
+                                       : (ShootTarget ? ShootTarget->transform().rotation() : muzzle.rotation());
+            fx->transform().SetPositionAndRotation(end, facing);
             if (auto* ps = fx->GetComponentInChildren<ParticleSystem>(true)) ps->Play(true);
         }
     ++ActualGameBullet;

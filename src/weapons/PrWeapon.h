@@ -147,6 +147,7 @@ private:
     void CreatePools();
     void FindCamera();
 
+    Ref<GameObject> beamsParent_;  // goes with the weapon, as the projectile pool does
     std::vector<GameObject*> scratch_;  // tag searches, reused so a shot does not allocate
 };
 

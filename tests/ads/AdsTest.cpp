@@ -83,7 +83,7 @@ TEST_F(Ads, RewardedVideoRevivesOnlyWhenWatchedToTheEnd) {
         EXPECT_EQ(world.time().timeScale, 0) << "the revive offer stops the game";
         Send("Revive", "ShowRewardBasedVideo");
         ASSERT_TRUE(sdk().showingFullScreen());
-        float gameTime = world.time().time;
+        const double gameTime = world.time().time;
         Seconds(c.watch);
         EXPECT_EQ(world.time().time, gameTime) << "the game stands still until the video is closed";
         ClickOn("AdOverlay/Close");

@@ -40,6 +40,10 @@ TEST(ControllerLoad, BadDataGivesOneErrorNamingControllerStateAndField) {
          "state 'Roll': field 'bones.Hips.position[1]'"},
         {WithState(R"({"events": [{"time": 0.1, "call": "Grab", "object": "../Other"}]})"), "field 'events[0].object'"},
         {WithState("{}", R"("Speed": "double")"), "field 'parameters.Speed'"},
+        {WithState("{}", R"("Melee": {"int": 4294967297})"), "field 'parameters.Melee': expected an integer within the int range"},
+        {WithState(R"({"length": 1e300})"), "state 'Roll': field 'length': expected a number within the float range"},
+        {WithState(R"({"events": [{"time": 0.1, "call": "Hit", "int": -4294967296}]})"),
+         "field 'events[0].int': expected an integer within the int range"},
     };
     World world;
     for (const Case& c : cases) {
@@ -64,6 +68,8 @@ TEST(ControllerLoad, ThroughTheAssetDatabaseAndASceneField) {
                     "Open": {}}}]})";
     std::ofstream(root / "animation/Bad.json") << R"({"type": "AnimatorController",
         "layers": [{"name": "Base", "states": {"Only": {"transitions": [{"to": "Gone", "exitTime": 1}]}}}]})";
+    std::ofstream(root / "animation/Huge.json") << R"({"type": "AnimatorController", "parameters": {"Speed": {"float": 1e400}},
+        "layers": [{"name": "Base", "states": {"Only": {}}}]})";
     std::ofstream(root / "Door.json") << R"({"name": "Door", "behaviours": [
         {"type": "Animator", "controller": "animation/Good.json", "speed": 2}]})";
     {
@@ -82,6 +88,10 @@ TEST(ControllerLoad, ThroughTheAssetDatabaseAndASceneField) {
         EXPECT_EQ(Log::Lines()[0].text,
                   "animation/Bad.json: layer 'Base': state 'Only': field 'transitions[0].to': expected the name of a "
                   "state of layer 'Base', got \"Gone\"");
+        Log::ClearCapture();
+        EXPECT_EQ(world.assets().Get<AnimatorController>("animation/Huge.json"), nullptr);
+        ASSERT_EQ(Log::Lines().size(), 1u);
+        EXPECT_EQ(Log::Lines()[0].text.rfind("animation/Huge.json: expected JSON: [json.exception.out_of_range.406]", 0), 0u);
     }
     fs::remove_all(root);
 }

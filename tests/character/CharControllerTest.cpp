@@ -298,6 +298,40 @@ TEST_F(CharController, PointerAimingTurnsTowardTheAimPoint) {
     EXPECT_NEAR(math::DeltaAngle(e.z, 0), 0, 1e-3f);
 }
 
+TEST_F(CharController, AimMarkerStaysUnderThePointerWhileTheBodyTurns) {
+    for (bool oldStyle : {false, true}) {
+        SetUp();
+        GameObject* marker = world->CreateObject("AimMarker", hero);
+        marker->transform().SetLocalPosition({0, 0, 3});
+        GameObject* point = world->CreateObject("AimPoint", marker);
+        point->transform().SetLocalPosition({0, 1.2f, 0});
+        ctrl->AimTargetVisual = marker;
+        ctrl->AimFinalPos = point;
+        ctrl->JoystickEnabled = false;
+        ctrl->WASDOldStyleAim = oldStyle;
+        inv->Aiming = true;
+        fake->pointerHit = true;
+        fake->pointerPoint = {-8, 0.7f, 0};
+        Steps(1);
+        if (oldStyle) {
+            EXPECT_EQ(marker->transform().parent(), &hero->transform());
+            EXPECT_FALSE(marker->activeSelf());
+            continue;
+        }
+        // A quarter turn takes many steps; after each, the shot still goes where the pointer is.
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_NEAR(math::Distance(marker->transform().position(), Vec3(-8, 0, 0)), 0, 1e-4f) << i;
+            EXPECT_NEAR(math::Distance(point->transform().position(), Vec3(-8, 1.2f, 0)), 0, 1e-4f) << i;
+            Steps(1);
+        }
+        EXPECT_NEAR(math::DeltaAngle(math::EulerAngles(hero->transform().rotation()).y, -90), 0, 1.0f);
+        Ref<GameObject> left = marker;
+        world->Destroy(hero);
+        Frames(1);
+        EXPECT_FALSE(left) << "the marker goes with its character";
+    }
+}
+
 TEST_F(CharController, AimingWalksAtAimSpeedAndNotAtAllCrouched) {
     struct Case {
         bool crouch;

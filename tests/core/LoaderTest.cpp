@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <filesystem>
 
 #include "records/PrLevelSettings.h"
 #include "platform/core/AssetDatabase.h"
@@ -63,9 +64,21 @@ public:
     float after = 0;
 };
 
+// Enum fields with and without names, as weapons and effects have.
+class Picker : public Behaviour {
+    RESCATE_CLASS(Picker, Behaviour)
+public:
+    enum class Kind { Pistol, Rifle, Laser };
+    enum class Raw { First, Second };
+    Kind kind = Kind::Pistol;
+    Raw raw = Raw::First;
+};
+
 }  // namespace rescate::test
 
 #include "platform/core/Reflect.h"
+
+RESCATE_ENUM_NAMES(rescate::test::Picker::Kind, "Pistol", "Rifle", "Laser");
 
 namespace rescate::test {
 RESCATE_REFLECT(LevelUser) { r.field("settings", &LevelUser::settings); }
@@ -75,6 +88,7 @@ RESCATE_REFLECT(GaugeUser) {
         .field("marker", &GaugeUser::gauge, &Gauge::marker)
         .field("after", &GaugeUser::after);
 }
+RESCATE_REFLECT(Picker) { r.field("kind", &Picker::kind).field("raw", &Picker::raw); }
 namespace {
 
 // A field kept in a nested struct loads, saves, clones (remapping references inside the tree)
@@ -198,6 +212,82 @@ TEST_F(Loader, LoadErrorsNameWhatIsWrong) {
         else
             EXPECT_NE(Log::Lines()[0].text.find("templates/h.json: expected JSON"), std::string::npos);
     }
+}
+
+std::string NestedChildren(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += R"({"name": "n", "children": [)";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text;
+}
+
+std::string OneBehaviour(const std::string& behaviour) {
+    return R"({"objects": [{"name": "X", "behaviours": [)" + behaviour + "]}]}";
+}
+
+// Files that once aborted, overflowed the stack or took minutes: each now stops its load with
+// one error line that names the file and what was expected.
+TEST_F(Loader, DamagedFilesStopWithOneErrorNamingTheFile) {
+    files.Write("templates/self.json", R"({"name": "S", "children": [{"template": "templates/self.json"}]})");
+    files.Write("templates/ping.json", R"({"name": "Ping", "children": [{"template": "templates/pong.json"}]})");
+    files.Write("templates/pong.json", R"({"name": "Pong", "children": [{"template": "templates/ping.json"}]})");
+    std::filesystem::create_directories(files.Path("templates/folder.json"));
+    std::filesystem::create_directories(files.Path("scenes/Folder.json"));
+    struct Case {
+        std::string file;  // loaded as a scene when under scenes/, else as a template
+        std::string text;  // empty: the file is written beforehand
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"scenes/Huge.json", OneBehaviour(R"({"type": "Probe", "speed": 1e400})"), {"scenes/Huge.json: expected JSON", "1e400"}},
+        {"templates/huge.json", R"({"name": "H", "position": [1e400, 0, 0]})", {"templates/huge.json: expected JSON"}},
+        {"scenes/Folder.json", "", {"scenes/Folder.json: is a directory, expected a file"}},
+        {"templates/folder.json", "", {"templates/folder.json: is a directory, expected a file"}},
+        {"templates/self.json", "", {"the chain templates/self.json -> templates/self.json"}},
+        {"templates/ping.json", "", {"the chain templates/ping.json -> templates/pong.json -> templates/ping.json"}},
+        {"scenes/Deep.json", R"({"objects": [)" + NestedChildren(50000) + "]}",
+         {"scenes/Deep.json: object 'n/n/n/", "field 'children': expected objects nested at most 128 levels deep"}},
+        {"templates/deep.json", NestedChildren(129), {"templates/deep.json", "at most 128 levels deep"}},
+        {"scenes/Layer.json", R"({"objects": [{"name": "L", "layer": 4294967297}]})",
+         {"scenes/Layer.json: object 'L': field 'layer': expected a layer number 0..31", "got 4294967297"}},
+        {"scenes/Int.json", OneBehaviour(R"({"type": "Probe", "hits": 4294967297})"),
+         {"object 'X': field 'Probe.hits': expected an integer within the int range, got 4294967297"}},
+        {"scenes/IntArray.json", OneBehaviour(R"({"type": "Probe", "numbers": [1, -9223372036854775808]})"),
+         {"field 'Probe.numbers[1]': expected an integer within the int range"}},
+        {"scenes/Float.json", OneBehaviour(R"({"type": "Probe", "speed": 1e300})"),
+         {"field 'Probe.speed': expected a number within the float range"}},
+        {"scenes/Scale.json", R"({"objects": [{"name": "S", "scale": -1e39}]})", {"field 'scale': expected a number within the float range"}},
+        {"scenes/Enum.json", OneBehaviour(R"({"type": "Picker", "kind": 99})"),
+         {"field 'Picker.kind': expected one of Pistol Rifle Laser (or 0..2), got 99"}},
+        {"scenes/EnumWide.json", OneBehaviour(R"({"type": "Picker", "kind": 4294967296})"), {"field 'Picker.kind'"}},
+        {"scenes/Raw.json", OneBehaviour(R"({"type": "Picker", "raw": -1})"),
+         {"field 'Picker.raw': expected an integer 0..255, got -1"}},
+    };
+    for (const auto& c : cases) {
+        if (!c.text.empty()) files.Write(c.file, c.text);
+        Log::ClearCapture();
+        bool loaded = c.file.starts_with("scenes/") ? world.scenes().LoadSceneFile(c.file, "T")
+                                                    : world.assets().Template(c.file) != nullptr;
+        EXPECT_FALSE(loaded) << c.file;
+        ASSERT_EQ(Log::Lines().size(), 1u) << c.file;
+        for (const auto& part : c.parts) EXPECT_NE(Log::Lines()[0].text.find(part), std::string::npos) << Log::Lines()[0].text;
+    }
+
+    // Values in range still load, by name or by number.
+    files.Write("scenes/Good.json", OneBehaviour(R"({"type": "Picker", "kind": 2, "raw": "1"})"));
+    EXPECT_FALSE(world.scenes().LoadSceneFile("scenes/Good.json", "Good")) << "a text is not a number";
+    files.Write("scenes/Good.json", OneBehaviour(R"({"type": "Picker", "kind": "Rifle", "raw": 1.0}, {"type": "Probe", "hits": -2147483648})"));
+    ASSERT_TRUE(world.scenes().LoadSceneFile("scenes/Good.json", "Good"));
+    EXPECT_EQ(world.Find("X")->GetComponent<Picker>()->kind, Picker::Kind::Rifle);
+    EXPECT_EQ(world.Find("X")->GetComponent<Picker>()->raw, Picker::Raw::Second);
+    EXPECT_EQ(world.Find("X")->GetComponent<Probe>()->hits, -2147483647 - 1);
+
+    // The build list too: the game then knows no scenes, and says why.
+    files.Write("build.json", R"({"scenes": ["One"], "version": 1e400})");
+    World fresh({files.root(), 1});
+    Log::ClearCapture();
+    EXPECT_EQ(fresh.scenes().sceneCount(), 0);
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_NE(Log::Lines()[0].text.find("build.json: expected JSON"), std::string::npos);
 }
 
 TEST_F(Loader, SceneNamesComeFromTheBuildListOnly) {

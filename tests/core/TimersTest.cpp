@@ -71,5 +71,24 @@ TEST(Timers, DelayedDestroy) {
     EXPECT_FALSE(go);
 }
 
+// A float clock lost whole frames after a few hours of play; the running totals stay exact.
+TEST(Timers, TheClockKeepsTimeOverALongRun) {
+    World world;
+    GameObject* go = world.CreateObject("Seq");
+    auto* s = go->AddComponent<Sequencer>();
+    const int frames = 2'000'000;  // about nine hours at 60 frames a second
+    const float frame = 1.0f / 60;
+    world.RunFrames(frames, frame);
+    const double expected = frames * static_cast<double>(frame);
+    EXPECT_NEAR(world.time().time, expected, 1e-6 * expected);
+    EXPECT_NEAR(world.time().unscaledTime, expected, 1e-6 * expected);
+    EXPECT_NEAR(world.time().fixedTime, expected, world.time().fixedDeltaTime);
+    // Waits set so late in the run still end on their frame.
+    go->SendMessage("Run");
+    world.RunFrames(30, frame);
+    ASSERT_EQ(s->marks.size(), 2u);
+    EXPECT_NEAR(s->marks[1].second - s->marks[0].second, 0.5f, 0.02f);
+}
+
 }  // namespace
 }  // namespace rescate::test

@@ -258,3 +258,50 @@ TEST_F(EnemyWorld, F1ShowsTheDebugTextWithStateAlarmAndColour) {
 
 }  // namespace
 }  // namespace rescate::test
+
+namespace rescate::test {
+namespace {
+
+// A bloody hit by a bullet or a beam shows the enemy's own damage effect where it lands, in place
+// of the shot's default impact.
+TEST_F(EnemyWorld, ItsDamageEffectReplacesTheImpactOfBulletsAndBeams) {
+    GameObject* impact = Template("Impact");
+    GameObject* gunTemplate = WeaponTemplate(PrWeapon::Laser, 0.1f);
+    gunTemplate->GetComponent<PrWeapon>()->laserBeamPrefab = Template("Beam");
+    gunTemplate->GetComponent<PrWeapon>()->laserHitVFX = impact;
+    for (const bool beam : {false, true}) {
+        PrEnemyAI* ai = Enemy({0, 0, 4}, [&](PrEnemyAI& e) { e.damageVFX = Template("Sparks"); });
+        Frames(1);
+        std::vector<GameObject*> made{&ai->gameObject()};
+        bool impactShown = false;
+        if (beam) {
+            GameObject* gun = world.Instantiate(*gunTemplate, Vec3(0, 1, -0.5f), math::Identity);
+            GameObject* aim = world.CreateObject("Aim");
+            aim->transform().SetPosition(Vec3(0, 1, 10));
+            auto* w = gun->GetComponent<PrWeapon>();
+            w->ShootTarget = aim;
+            w->Player = gun;
+            Frames(1);
+            w->Shoot();
+            impactShown = w->actualLaserHits.at(0)->activeSelf();
+            made.insert(made.end(), {gun, aim});
+        } else {
+            GameObject* b = world.CreateObject("Shot");
+            auto* bullet = b->AddComponent<PrBullet>();
+            bullet->Damage = 5;
+            bullet->DefaultImpactFX = impact;
+            bullet->DestroyBullet(Vec3(0, 0, -1), Vec3(0, 1, 3.7f), &ai->gameObject(), &ai->gameObject(), Name("Enemy"));
+            impactShown = CountNamed(world, "Impact(Clone)") > 0;
+        }
+        EXPECT_EQ(CountNamed(world, "Sparks(Clone)"), 1) << beam;
+        EXPECT_FALSE(impactShown) << beam;
+        EXPECT_LT(ai->vitals.health, ai->vitals.maxHealth) << beam;
+        for (GameObject* go : world.objects())
+            if (go && go->name() == "Sparks(Clone)") made.push_back(go);
+        for (GameObject* go : made) world.Destroy(go);
+        Frames(1);
+    }
+}
+
+}  // namespace
+}  // namespace rescate::test

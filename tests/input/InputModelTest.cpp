@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "support/TempAssets.h"
 
 namespace rescate::test {
 namespace {
@@ -93,15 +96,46 @@ TEST(InputModel, ScriptedValuesHoldUntilChanged) {
 }
 
 TEST(InputModel, BadMapsAndScriptsAreRefusedWithTheirPlace) {
-    Log::ClearCapture();
-    Input in;
-    EXPECT_FALSE(in.LoadMap(nlohmann::json::parse(R"({"axes": [{"name": "X", "positive": "no such key"}]})"), "m.json"));
-    ASSERT_EQ(Log::Lines().size(), 1u);
-    EXPECT_NE(Log::Lines()[0].text.find("m.json: axis 0: field 'positive'"), std::string::npos);
-    ScriptedInput s;
-    std::string error;
-    EXPECT_FALSE(s.Load(nlohmann::json::parse(R"([{"frame": -1}])"), "s.json", error));
-    EXPECT_EQ(error, "s.json: event 0: field 'frame': expected a frame number >= 0");
+    TempAssets dir;
+    std::filesystem::create_directories(dir.Path("folder.json"));
+    struct Case {
+        bool script;       // else an input map
+        std::string file;  // read from disk when text is empty
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {false, "m.json", R"({"axes": [{"name": "X", "positive": "no such key"}]})", "m.json: axis 0: field 'positive'"},
+        {false, "m.json", R"({"axes": [{"name": "X", "joy": 4294967297}]})", "m.json: axis 0: field 'joy': expected 0 (any) to 4"},
+        {false, "m.json", R"({"axes": [{"name": "X", "type": "joystick", "axis": 4294967296}]})", "m.json: axis 0: field 'axis': expected 0..5"},
+        {false, "m.json", R"({"axes": [{"name": "X", "snap": "yes"}]})", "m.json: axis 0: field 'snap': expected true or false"},
+        {false, "m.json", R"({"axes": [{"name": "X", "type": 3}]})", "m.json: axis 0: field 'type'"},
+        {false, "m.json", R"({"axes": [{"name": "X", "gravity": 1e300}]})", "m.json: axis 0: field 'gravity': expected a number within the float range"},
+        {false, "huge.json", "", "huge.json: expected JSON: [json.exception.out_of_range.406]"},
+        {false, "folder.json", "", "folder.json: is a directory, expected a file"},
+        {true, "s.json", R"([{"frame": -1}])", "s.json: event 0: field 'frame': expected a frame number 0..1000000000, got -1"},
+        {true, "s.json", R"([{"frame": 2147483647}])", "s.json: event 0: field 'frame': expected a frame number 0..1000000000, got 2147483647"},
+        {true, "s.json", R"([{"frame": 0}, {"frame": 4294967297}])", "s.json: event 1: field 'frame'"},
+        {true, "s.json", R"([{"frame": 0, "axes": {"Horizontal": -1e39}}])", "s.json: event 0: field 'axes.Horizontal'"},
+        {true, "huge.json", "", "huge.json: expected JSON: [json.exception.out_of_range.406]"},
+        {true, "folder.json", "", "folder.json: is a directory, expected a file"},
+    };
+    dir.Write("huge.json", R"({"axes": [], "events": [{"frame": 1e400}]})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + " " + c.text);
+        Log::ClearCapture();
+        std::string error;
+        if (c.script) {
+            ScriptedInput s;
+            bool ok = c.text.empty() ? s.LoadFile(dir.Path(c.file), error) : s.Load(nlohmann::json::parse(c.text), c.file, error);
+            EXPECT_FALSE(ok);
+        } else {
+            Input in;
+            EXPECT_FALSE(c.text.empty() ? in.LoadMapFile(dir.Path(c.file)) : in.LoadMap(nlohmann::json::parse(c.text), c.file));
+            ASSERT_EQ(Log::Lines().size(), 1u);
+            error = Log::Lines()[0].text;
+        }
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
 }
 
 }  // namespace

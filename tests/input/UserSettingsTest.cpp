@@ -55,12 +55,18 @@ TEST_F(Settings, MissingOrBrokenFileGivesDefaultsWithOneLogLine) {
         "{\"resolution\": \"big\", \"fullscreen\": 1, \"volumes\": {\"master\": 7, \"music\": \"loud\"},"
         " \"bindings\": {\"Roll\": {\"positive\": \"no such key\"}, \"Fire\": 3}}",
         "{\"resolution\": [100000, -5], \"volumes\": []}",
+        "{\"volumes\": {\"master\": 1e400}}",
+        "{\"resolution\": [18446744073709551615, 4294967496]}",
+        "/",  // a directory where the file should be
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text ? text : "(missing)");
         Log::ClearCapture();
-        fs::remove(path);
-        if (text) Write(text);
+        fs::remove_all(path);
+        if (text && std::string(text) == "/")
+            fs::create_directories(path);
+        else if (text)
+            Write(text);
         UserSettings s;
         s.width = 1;  // Load starts from the defaults
         EXPECT_FALSE(s.Load(path));
@@ -93,6 +99,7 @@ TEST_F(Settings, SaveReplacesTheFileWholeAndReadsBack) {
     s.fullscreen = true;
     s.effectsVolume = 0.25f;
     s.bindings["Fire"] = {{"positive", "f"}};
+    s.gamepadDeadZone = 0.3f;
     ASSERT_TRUE(s.Save(path));
     // Nothing but the settings file is left behind.
     int files = 0;
@@ -109,6 +116,7 @@ TEST_F(Settings, SaveReplacesTheFileWholeAndReadsBack) {
     EXPECT_TRUE(r.fullscreen);
     EXPECT_EQ(r.effectsVolume, 0.25f);
     EXPECT_EQ(r.bindings, s.bindings);
+    EXPECT_EQ(r.gamepadDeadZone, 0.3f);
     EXPECT_EQ(SettingsLines(), 0u);
 }
 
@@ -167,6 +175,29 @@ TEST_F(Settings, BindingsOverrideInputMapEntriesByName) {
     in.devices().pads[0].buttons[static_cast<size_t>(PadButton::B)] = true;
     in.BeginFrame(++frame, 1.0f / 60);
     EXPECT_TRUE(in.GetButton(Name("Roll")));
+}
+
+TEST_F(Settings, TheGamepadDeadZoneReachesEveryStickAxis) {
+    UserSettings s;
+    s.gamepadDeadZone = 0.5f;
+    World world;
+    Input& in = Input::Of(world);
+    ASSERT_TRUE(s.LoadInputMap(in, std::string(RESCATE_SOURCE_DIR) + "/assets/input.json"));
+    in.devices().pads[0].connected = true;
+    struct Case {
+        float stick;
+        bool moves;
+    } cases[] = {{0.3f, false}, {0.45f, false}, {0.7f, true}};  // the map's own dead zone is 0.19
+    int frame = 0;
+    for (const Case& c : cases) {
+        in.devices().pads[0].axes[0] = c.stick;
+        in.BeginFrame(++frame, 1.0f / 60);
+        EXPECT_EQ(in.GetAxisRaw(Name("Horizontal")) != 0, c.moves) << c.stick;
+    }
+    Write("{\"gamepad\": {\"deadZone\": 2}}");
+    UserSettings r;
+    EXPECT_FALSE(r.Load(path));
+    EXPECT_LT(r.gamepadDeadZone, 0) << "a dead zone past the stick's travel is refused";
 }
 
 TEST(SettingsPath, FollowsTheEnvironment) {

@@ -353,3 +353,54 @@ TEST_F(Bodies, FrictionlessCollidersSlideAndBouncyOnesBounce) {
 
 }  // namespace
 }  // namespace rescate::test
+
+namespace rescate::test {
+namespace {
+
+// A grenade or a thrown limb moves 1.2 m a step at 60 m/s, twelve times the wall's thickness:
+// only the swept motion of a single-collider body stops it at the wall.
+TEST_F(Bodies, FastBodiesDoNotPassThroughAThinWall) {
+    struct Case {
+        const char* name;
+        bool capsule;      // a ragdoll limb instead of a grenade
+        Vec3 childOffset;  // collider on an unturned child of the body's object
+        float gravity;
+    } cases[] = {
+        {"Grenade", false, Vec3(0), 0},
+        {"FallingGrenade", false, Vec3(0), -9.81f},
+        {"Limb", true, Vec3(0), 0},
+        {"GrenadeOnChild", false, Vec3(0, 0.3f, 0), 0},
+    };
+    Box("Wall", {3, 1, 0}, {0.1f, 4, 4});
+    for (const Case& c : cases) {
+        ContactProbe::Journal().clear();
+        physics().SetGravity({0, c.gravity, 0});
+        GameObject* go = world.CreateObject(c.name);
+        go->transform().SetPosition(Vec3(0, 1, 0) - c.childOffset);
+        GameObject* shapeAt = go;
+        if (c.childOffset != Vec3(0)) {
+            shapeAt = world.CreateObject("Shell", go);
+            shapeAt->transform().SetLocalPosition(c.childOffset);
+        }
+        if (c.capsule) {
+            auto* cap = shapeAt->AddComponent<CapsuleCollider>();
+            cap->SetRadius(0.06f);
+            cap->SetHeight(0.4f);
+            cap->SetDirection(CapsuleCollider::X);
+        } else {
+            shapeAt->AddComponent<SphereCollider>()->SetRadius(0.06f);
+        }
+        go->AddComponent<ContactProbe>();
+        auto* rb = go->AddComponent<Rigidbody>();
+        rb->SetVelocity({60, 0, 0});
+        for (int i = 0; i < 20; ++i) {
+            Steps(1);
+            ASSERT_LT(shapeAt->transform().position().x, 3.0f) << c.name << " passed the wall at step " << i;
+        }
+        EXPECT_EQ(ContactProbe::Count(std::string(c.name) + ".Collision(Wall)"), 1) << c.name;
+        world.DestroyImmediate(go);
+    }
+}
+
+}  // namespace
+}  // namespace rescate::test

@@ -89,5 +89,73 @@ TEST(Mesh, GltfModelsLoadOnceInOurSpaceAndBrokenOnesAreRefused) {
     }
 }
 
+// One triangle with its parts open to damage: the buffer's uri, the index accessor's count and
+// byte offset (the indices start one byte after an odd gap), and the node list.
+struct Model {
+    std::string uri = "";  // empty: embedded
+    std::string indexCount = "3";
+    std::string nodes = R"([{"mesh": 0}])";
+    std::string sceneNodes = "[0]";
+};
+
+std::vector<uint8_t> TriangleBytes() {
+    const float pos[9] = {0, 0, 1, 1, 0, 1, 0, 1, 1};
+    const uint16_t idx[3] = {0, 1, 2};
+    std::vector<uint8_t> buf(48, 0);
+    std::memcpy(buf.data(), pos, 36);
+    std::memcpy(buf.data() + 37, idx, 6);
+    return buf;
+}
+
+std::string Gltf(const Model& m) {
+    std::string uri = m.uri.empty() ? "data:application/octet-stream;base64," + Base64(TriangleBytes()) : m.uri;
+    return R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": )" + m.sceneNodes + R"(}],
+      "nodes": )" + m.nodes + R"(,
+      "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}],
+      "buffers": [{"byteLength": 48, "uri": ")" + uri + R"("}],
+      "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 12}],
+      "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 1], "max": [1, 1, 1]},
+                    {"bufferView": 1, "byteOffset": 1, "componentType": 5123, "count": )" + m.indexCount + R"(, "type": "SCALAR"}]})";
+}
+
+// Models that once overran the heap, aborted, walked a node tree for ever or read a file
+// beside the game's folder: each is refused with its path and the reason.
+TEST(Mesh, DamagedModelsAreRefusedWithoutReadingPastTheirData) {
+    TempAssets dir;
+    const std::vector<uint8_t> bytes = TriangleBytes();
+    dir.Write("assets/models/tri.bin", std::string(bytes.begin(), bytes.end()));
+    dir.Write("secret.bin", std::string(bytes.begin(), bytes.end()));
+    struct Case {
+        const char* file;
+        Model model;
+        const char* reason;  // null: the model loads
+    } cases[] = {
+        {"models/odd.gltf", {}, nullptr},
+        {"models/beside.gltf", {.uri = "tri.bin"}, nullptr},
+        {"models/count62.gltf", {.indexCount = "4611686018427387904"}, "bad index data"},
+        {"models/count64.gltf", {.indexCount = "18446744073709551615"}, ""},
+        {"models/twice.gltf", {.nodes = R"([{"mesh": 0, "children": [1, 1]}, {"mesh": 0}])"}, "node 1 is reached twice"},
+        {"models/self.gltf", {.nodes = R"([{"mesh": 0, "children": [0]}])"}, "node 0 is reached twice"},
+        {"models/rootTwice.gltf", {.sceneNodes = "[0, 0]"}, "node 0 is reached twice"},
+        {"models/outside.gltf", {.uri = "../../secret.bin"}, "expected buffers inside the asset folder or embedded"},
+        {"models/far.gltf", {.uri = "../../../../../../../../etc/hostname"}, "expected buffers inside the asset folder"},
+        {"models/absolute.gltf", {.uri = dir.Path("secret.bin")}, "expected buffers inside the asset folder"},
+    };
+    World world({dir.Path("assets"), 1});
+    for (const auto& c : cases) {
+        dir.Write(std::string("assets/") + c.file, Gltf(c.model));
+        std::string error;
+        const Mesh* m = Mesh::Get(c.file, &world.assets(), error);
+        if (!c.reason) {
+            ASSERT_NE(m, nullptr) << c.file << ": " << error;
+            EXPECT_EQ(m->indices, (std::vector<uint32_t>{0, 1, 2})) << c.file;
+            continue;
+        }
+        EXPECT_EQ(m, nullptr) << c.file;
+        EXPECT_EQ(error.rfind(c.file, 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
 }  // namespace
 }  // namespace rescate::test

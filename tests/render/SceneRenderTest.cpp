@@ -149,7 +149,7 @@ TEST_F(SceneRender, FadingColourBlendsWithWhatIsBehind) {
     }
 }
 
-TEST_F(SceneRender, MeshesOutsideTheViewMakeNoDrawCallsButEdgeOnesStillShow) {
+TEST_F(SceneRender, MeshesOutsideTheViewAreNotDrawnButEdgeOnesStillShow) {
     AddCamera("Main", {0, 0, -10}, {0, 0, 0}, {0, 0, 0, 1});
     for (int i = 0; i < 5; ++i) AddBox("Seen", {static_cast<float>(i) - 2, 0, 0}, Unlit({0, 1, 0}));
     for (int i = 0; i < 5; ++i) AddBox("Behind", {0, 0, -12.0f - static_cast<float>(i)}, Unlit({1, 0, 0}));
@@ -159,7 +159,8 @@ TEST_F(SceneRender, MeshesOutsideTheViewMakeNoDrawCallsButEdgeOnesStillShow) {
     MeshRenderer& big = AddBox("Big", {0, 9, 0}, Unlit({0, 0, 1}));
     big.transform().SetLocalScale({4, 8, 1});
     Frame();
-    EXPECT_EQ(display->drawCalls(), 6);
+    EXPECT_EQ(display->meshesDrawn(), 6);
+    EXPECT_EQ(display->drawCalls(), 1) << "boxes of one mesh and one shader share a call, whatever their colours";
     EXPECT_TRUE(Near(At(width / 2, height - 3), {0, 0, 255})) << At(width / 2, height - 3);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/render/Camera.h"
 
 namespace rescate::test {
 namespace {
@@ -139,21 +140,24 @@ TEST_F(Arena, DeathIsGameOverAndTheSoldierFreezes) {
 
 namespace rescate::test {
 
-TEST(DuelArena, TwoSoldiersWithTheirOwnScreenHalves) {
+TEST(DuelArena, FourSoldiersWithTheirOwnScreenQuarters) {
     World world;
     ASSERT_TRUE(world.scenes().LoadSceneNow("DuelArena")) << world.scenes().lastError();
     world.RunFrames(10);
     auto* setup = world.Find("Game")->GetComponent<PrGameSetup>();
     ASSERT_NE(setup, nullptr);
-    for (int i = 0; i < 2; ++i) {
+    const char* horizontal[] = {"Horizontal", "Horizontal2", "Horizontal3", "Horizontal4"};
+    for (int i = 0; i < 4; ++i) {
         PrTopDownCharController* c = setup->ControllerOf(i);
         ASSERT_NE(c, nullptr) << i;
         EXPECT_EQ(c->playerNmb, i + 1);
         EXPECT_TRUE(c->JoystickEnabled);
         EXPECT_TRUE(c->CamScript->gameObject().activeInHierarchy());
-        EXPECT_EQ(c->playerCtrlMap[0], i == 0 ? "Horizontal" : "Horizontal2");
+        EXPECT_EQ(c->playerCtrlMap[0], horizontal[i]);
+        Camera* cam = c->CamScript->gameObject().GetComponentInChildren<Camera>(true);
+        ASSERT_NE(cam, nullptr);
+        EXPECT_EQ(cam->rect, *PrGameSetup::SplitViewport(4, i));
     }
-    EXPECT_EQ(setup->ControllerOf(2), nullptr);
 }
 
 }  // namespace rescate::test

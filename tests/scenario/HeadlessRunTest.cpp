@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -60,6 +62,50 @@ TEST(HeadlessRun, AnArenaFightIsTheSameTwice) {
     int kills = 0;
     for (const auto& line : a["log"]) kills += line["text"].get<std::string>().rfind("Autopilot: enemy down", 0) == 0;
     EXPECT_GE(kills, 1);
+}
+
+// Four autopilots fight each other, come back with their start buttons, and one of them wins.
+TEST(HeadlessRun, FourAutopilotsPlayTheDuelArenaToAWinner) {
+    TempAssets dir;
+    auto r = RunGame("--scene DuelArena --bot --seconds 30 --seed 3", dir, "a");
+    ASSERT_TRUE(r.is_object());
+    int wins = 0, starts = 0;
+    for (const auto& line : r["log"]) {
+        const std::string t = line["text"].get<std::string>();
+        wins += t.rfind("Player ", 0) == 0 && t.find(" Wins") != std::string::npos;
+        starts += t == "Autopilot plays Soldier(Clone)";
+    }
+    EXPECT_GE(wins, 1);
+    EXPECT_GT(starts, 4);  // the fallen came back
+}
+
+// Log lines of a report that start with `prefix`.
+std::vector<std::string> LinesStarting(const nlohmann::json& report, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& line : report["log"]) {
+        std::string t = line["text"].get<std::string>();
+        if (t.rfind(prefix, 0) == 0) out.push_back(t);
+    }
+    return out;
+}
+
+TEST(HeadlessRun, TwoAutopilotsClearTheFirstSurvivalWave) {
+    TempAssets dir;
+    auto r = RunGame("--scene SurvivalYard --bot --seconds 60 --seed 1", dir, "a");
+    ASSERT_TRUE(r.is_object());
+    auto waves = LinesStarting(r, "Wave ");
+    ASSERT_GE(waves.size(), 2u);
+    EXPECT_EQ(waves[0], "Wave 1");
+    EXPECT_EQ(waves[1], "Wave 2");
+}
+
+TEST(HeadlessRun, FourAutopilotsPlayTeamsToAWinningTeam) {
+    TempAssets dir;
+    auto r = RunGame("--scene TeamArena --bot --seconds 60 --seed 2", dir, "a");
+    ASSERT_TRUE(r.is_object());
+    EXPECT_FALSE(LinesStarting(r, "Wining Team ").empty());
+    // Only the two teams ever score.
+    for (const std::string& f : LinesStarting(r, "Frag By ")) EXPECT_TRUE(f == "Frag By 0" || f == "Frag By 1") << f;
 }
 
 TEST(HeadlessRun, BadArgumentsAndUnknownScenesFail) {

@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "weapons/PrBullet.h"
+#include "weapons/PrWeaponLaserBeam.h"
 #include "weapons/PrWeapon.h"
 
 namespace rescate::test {
@@ -23,7 +24,13 @@ TEST(WeaponContent, TheListHoldsTheWeaponsInWeaponNumberOrder) {
                     {"Rifle", PrWeapon::Rifle},
                     {"Shotgun", PrWeapon::Rifle},
                     {"RocketLauncher", PrWeapon::RocketLauncher},
-                    {"Knife", PrWeapon::Melee}};
+                    {"Knife", PrWeapon::Melee},
+                    {"SMG", PrWeapon::Rifle},
+                    {"Magnum", PrWeapon::Pistol},
+                    {"AutoShotgun", PrWeapon::Rifle},
+                    {"Sniper", PrWeapon::Rifle},
+                    {"Carbine", PrWeapon::Rifle},
+                    {"LaserRifle", PrWeapon::Laser}};
     ASSERT_EQ(list->weapons.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         GameObject* t = list->weapons[i].get();
@@ -33,7 +40,11 @@ TEST(WeaponContent, TheListHoldsTheWeaponsInWeaponNumberOrder) {
         EXPECT_EQ(w->WeaponName, expected[i].name);
         EXPECT_EQ(w->Type, expected[i].type) << i;
         EXPECT_TRUE(w->ShootFXPos) << i;
-        if (w->Type != PrWeapon::Melee) {
+        if (w->Type == PrWeapon::Laser) {
+            ASSERT_TRUE(w->laserBeamPrefab) << i;
+            EXPECT_NE(w->laserBeamPrefab->GetComponent<PrWeaponLaserBeam>(), nullptr) << i;
+            EXPECT_TRUE(w->laserHitVFX && w->ShootFXLight && w->LaserSight) << i;
+        } else if (w->Type != PrWeapon::Melee) {
             ASSERT_TRUE(w->BulletPrefab) << i;
             EXPECT_NE(w->BulletPrefab->GetComponent<PrBullet>(), nullptr) << i;
             EXPECT_TRUE(w->ShootFXLight && w->LaserSight) << i;

@@ -14,7 +14,8 @@ RESCATE_REFLECT(TestCombatant) {
         .message<&TestCombatant::BulletPos>("BulletPos")
         .message<&TestCombatant::ApplyTempMod>("ApplyTempMod")
         .message<&TestCombatant::ApplyDamage>("ApplyDamage")
-        .message<&TestCombatant::ApplyDamageNoVFX>("ApplyDamageNoVFX");
+        .message<&TestCombatant::ApplyDamageNoVFX>("ApplyDamageNoVFX")
+        .message<&TestCombatant::SetNewSpeed>("SetNewSpeed");
 }
 RESCATE_REFLECT(TestCharacter) {
     r.message<&TestCharacter::MakeNoise>("MakeNoise")

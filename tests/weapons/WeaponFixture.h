@@ -25,12 +25,18 @@ public:
     std::vector<std::string> journal;
     int damageTaken = 0;
     Vec3 lastBulletPos{0};
+    float speedFactor = 1;
+    int speedMessages = 0;
 
     void PlayerTeam(int t) { journal.push_back("PlayerTeam " + std::to_string(t)); }
     void BulletPos(Vec3 p) { journal.push_back("BulletPos"); lastBulletPos = p; }
     void ApplyTempMod(float) { journal.push_back("ApplyTempMod"); }
     void ApplyDamage(int d) { journal.push_back("ApplyDamage " + std::to_string(d)); damageTaken += d; }
     void ApplyDamageNoVFX(int d) { journal.push_back("ApplyDamageNoVFX " + std::to_string(d)); damageTaken += d; }
+    void SetNewSpeed(float f) {
+        speedFactor = f;
+        ++speedMessages;
+    }
 };
 class TestCharacter : public TestCombatant {
     RESCATE_CLASS(TestCharacter, TestCombatant)

@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "platform/core/Reflect.h"
 
@@ -89,7 +90,17 @@ private:
 
     float Number(const Json& v, const std::string& field) const {
         if (!v.is_number()) Fail(field, "a number, got " + detail::JsonKind(v));
-        return v.get<float>();
+        double d = v.get<double>();
+        if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+            Fail(field, "a number within the float range, got " + v.dump());
+        return static_cast<float>(d);
+    }
+    int Integer(const Json& v, const std::string& field) const {
+        auto n = detail::ReadInteger(v);
+        if (!n) Fail(field, "an integer, got " + detail::JsonKind(v));
+        if (*n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+            Fail(field, "an integer within the int range, got " + v.dump());
+        return static_cast<int>(*n);
     }
     bool Bool(const Json& v, const std::string& field) const {
         if (!v.is_boolean()) Fail(field, "true or false, got " + detail::JsonKind(v));
@@ -136,8 +147,7 @@ private:
                 if (init) par.defaultFloat = Number(*init, field);
             } else if (type == "int") {
                 par.type = AnimParamType::Int;
-                if (init && !init->is_number_integer()) Fail(field, "an integer, got " + detail::JsonKind(*init));
-                if (init) par.defaultInt = init->get<int>();
+                if (init) par.defaultInt = Integer(*init, field);
             } else if (type == "bool" || type == "trigger") {
                 par.type = type == "bool" ? AnimParamType::Bool : AnimParamType::Trigger;
                 if (init) par.defaultBool = Bool(*init, field);
@@ -245,9 +255,8 @@ private:
             } else if (key == "call") {
                 ev.function = Name(Text(v, f));
             } else if (key == "int") {
-                if (!v.is_number_integer()) Fail(f, "an integer, got " + detail::JsonKind(v));
+                ev.intValue = Integer(v, f);
                 ev.kind = AnimEvent::Kind::Int;
-                ev.intValue = v.get<int>();
                 ++args;
             } else if (key == "float") {
                 ev.kind = AnimEvent::Kind::Float;

@@ -2,10 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include <algorithm>
 #include <sstream>
 #include <sys/stat.h>
 
+#include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/ObjectLoader.h"
 #include "platform/core/World.h"
@@ -45,26 +46,33 @@ bool AssetDatabase::Exists(const std::string& rel) const {
 Json AssetDatabase::ReadJson(const std::string& rel) const {
     std::string full = Resolve(rel);
     if (full.empty()) throw LoadError(rel + ": not a path inside the asset folder");
-    std::ifstream in(full);
-    if (!in) throw LoadError(rel + ": file not found under " + root_);
-    try {
-        return Json::parse(in, nullptr, true, true);
-    } catch (const Json::parse_error& e) {
-        throw LoadError(rel + ": expected JSON: " + e.what());
-    }
+    Json doc;
+    std::string error;
+    JsonFileError e = ReadJsonFile(full, rel, doc, error);
+    if (e == JsonFileError::NotFound) throw LoadError(rel + ": file not found under " + root_);
+    if (e != JsonFileError::None) throw LoadError(error);
+    return doc;
 }
 
 GameObject* AssetDatabase::TemplateOrThrow(const std::string& path) {
     auto it = templates_.find(path);
     if (it != templates_.end()) return it->second;
+    if (auto cyc = std::find(building_.begin(), building_.end(), path); cyc != building_.end()) {
+        std::string chain;
+        for (auto i = cyc; i != building_.end(); ++i) chain += *i + " -> ";
+        throw LoadError(path + ": expected a template that does not contain itself, got the chain " + chain + path);
+    }
     Json doc = ReadJson(path);
     ObjectLoader loader(world_, path, true);
+    building_.push_back(path);
     try {
         GameObject* root = loader.Build(doc, nullptr);
+        building_.pop_back();
         templates_[path] = root;  // before fields, so a template may name itself
         loader.ResolveFields();
         return root;
     } catch (...) {
+        if (!building_.empty() && building_.back() == path) building_.pop_back();
         templates_.erase(path);
         loader.DiscardAll();
         throw;
@@ -76,6 +84,9 @@ GameObject* AssetDatabase::Template(const std::string& path) {
         return TemplateOrThrow(path);
     } catch (const LoadError& e) {
         Log::Error(e.what());
+        return nullptr;
+    } catch (const std::exception& e) {
+        Log::Error(path + ": " + e.what());
         return nullptr;
     }
 }
@@ -133,6 +144,9 @@ Asset* AssetDatabase::Get(const std::string& path, const ClassInfo& want) {
         return GetOrThrow(path, want);
     } catch (const LoadError& e) {
         Log::Error(e.what());
+        return nullptr;
+    } catch (const std::exception& e) {
+        Log::Error(path + ": " + e.what());
         return nullptr;
     }
 }

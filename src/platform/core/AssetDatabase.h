@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -58,6 +59,7 @@ private:
     World& world_;
     std::string root_;
     std::map<std::string, GameObject*> templates_;
+    std::vector<std::string> building_;  // templates whose objects are being built, outermost first
     std::map<std::string, std::unique_ptr<Asset>> assets_;
     std::string layerNames_[32];
     bool layersLoaded_ = false;

@@ -15,6 +15,29 @@ bool IsHeaderKey(const std::string& k) {
         if (k == key) return true;
     return false;
 }
+
+// Deeper trees than any level or character needs are refused, so that no walk over a tree
+// (loading, cloning, paths, destruction) can run out of stack.
+constexpr int kMaxDepth = 128;
+
+int DepthOf(const Transform* t) {
+    int d = 0;
+    for (; t && d <= kMaxDepth; t = t->parent()) ++d;
+    return d;
+}
+
+// Levels below the root, walked with an explicit stack.
+int HeightOf(const Transform& root) {
+    int height = 0;
+    std::vector<std::pair<const Transform*, int>> todo{{&root, 0}};
+    while (!todo.empty()) {
+        auto [t, d] = todo.back();
+        todo.pop_back();
+        height = std::max(height, d);
+        for (size_t i = 0; i < t->childCount(); ++i) todo.emplace_back(t->GetChild(i), d + 1);
+    }
+    return height;
+}
 }  // namespace
 
 ObjectLoader::ObjectLoader(World& world, std::string f, bool prototype) : world_(world), prototype_(prototype) {
@@ -27,6 +50,10 @@ GameObject* ObjectLoader::Build(const Json& node, Transform* parent) {
     objectPath = parent ? parent->Path() : "";
     field.clear();
     if (!node.is_object()) Fail("an object, got " + detail::JsonKind(node));
+    if (DepthOf(parent) >= kMaxDepth) {
+        field = "children";
+        Fail("objects nested at most " + std::to_string(kMaxDepth) + " levels deep");
+    }
     if (node.contains("template")) return BuildInstance(node, parent);
     std::string name = "GameObject";
     if (node.contains("name")) {
@@ -73,6 +100,8 @@ GameObject* ObjectLoader::BuildInstance(const Json& node, Transform* parent) {
         }
         objectPath = savedPath;
     }
+    if (DepthOf(parent) + HeightOf(tmpl->transform()) >= kMaxDepth)
+        Fail("objects nested at most " + std::to_string(kMaxDepth) + " levels deep, counting those of template " + tpath);
     GameObject* go = WorldStaging::CloneUnlisted(world_, *tmpl, parent, prototype_);
     if (!parent) roots_.push_back(go);
     ApplyObjectHeader(*go, node, true);
@@ -124,11 +153,13 @@ void ObjectLoader::ApplyObjectHeader(GameObject& go, const Json& node, bool isIn
         field = "layer";
         const Json& l = node["layer"];
         int layer = -1;
-        if (l.is_number_integer())
-            layer = l.get<int>();
+        if (auto n = detail::ReadInteger(l); n && *n >= 0 && *n <= 31)
+            layer = static_cast<int>(*n);
         else if (l.is_string())
             layer = world_.assets().LayerFromName(l.get<std::string>());
-        if (layer < 0 || layer > 31) Fail("a layer number 0..31 or a name from layers.json, got " + l.dump());
+        if (layer < 0 || layer > 31)
+            Fail("a layer number 0..31 or a name from layers.json, got " +
+                 (l.is_number() || l.is_string() ? l.dump() : detail::JsonKind(l)));
         go.SetLayer(layer);
     }
     if (node.contains("active")) {
@@ -150,7 +181,7 @@ void ObjectLoader::ApplyObjectHeader(GameObject& go, const Json& node, bool isIn
         field = "scale";
         const Json& s = node["scale"];
         if (s.is_number())
-            t.SetLocalScale(Vec3(s.get<float>()));
+            t.SetLocalScale(Vec3(detail::ReadFloat(s, *this)));
         else
             t.SetLocalScale(detail::ReadVec3(s, *this));
     }

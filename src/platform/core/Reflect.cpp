@@ -1,6 +1,8 @@
 #include "platform/core/Reflect.h"
 
 #include <nlohmann/json.hpp>
+#include <cmath>
+#include <limits>
 
 namespace rescate {
 
@@ -41,9 +43,28 @@ std::string JsonKind(const Json& v) {
     }
 }
 
+std::optional<int64_t> ReadInteger(const Json& v) {
+    if (v.is_number_unsigned()) {
+        uint64_t u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return std::nullopt;
+        return static_cast<int64_t>(u);
+    }
+    if (v.is_number_integer()) return v.get<int64_t>();
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        // 2^63 is the first double beyond int64; the cast is only defined below it.
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0) || d != std::trunc(d)) return std::nullopt;
+        return static_cast<int64_t>(d);
+    }
+    return std::nullopt;
+}
+
 float ReadFloat(const Json& v, LoadContext& ctx) {
     if (!v.is_number()) ctx.Fail("a number, got " + JsonKind(v));
-    return v.get<float>();
+    double d = v.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())))
+        ctx.Fail("a number within the float range, got " + v.dump());
+    return static_cast<float>(d);
 }
 
 Vec3 ReadVec3(const Json& v, LoadContext& ctx) {
@@ -80,7 +101,7 @@ Quat ReadQuat(const Json& v, LoadContext& ctx) {
 Curve ReadCurve(const Json& v, LoadContext& ctx) {
     const Json* keys = &v;
     if (v.is_object() && v.contains("keys")) keys = &v["keys"];
-    if (v.is_number()) return Curve::Constant(v.get<float>());
+    if (v.is_number()) return Curve::Constant(ReadFloat(v, ctx));
     if (!keys->is_array()) ctx.Fail("a curve: [[time, value(, inTangent, outTangent)], ...], got " + JsonKind(v));
     std::vector<CurveKey> out;
     std::vector<bool> hasTangent;
@@ -121,15 +142,25 @@ void WriteObjectRef(const Object* o, Json& out) {
 }
 
 int ReadEnum(const Json& v, std::span<const char* const> names, LoadContext& ctx) {
-    if (v.is_number_integer()) return v.get<int>();
+    if (v.is_number()) {
+        // Only values the game's switch statements know: the listed names, or a small
+        // non-negative number for enums without names.
+        auto n = ReadInteger(v);
+        int64_t last = names.empty() ? 255 : static_cast<int64_t>(names.size()) - 1;
+        if (n && *n >= 0 && *n <= last) return static_cast<int>(*n);
+    }
     if (v.is_string()) {
         const std::string& text = v.get_ref<const std::string&>();
         for (size_t i = 0; i < names.size(); ++i)
             if (text == names[i]) return static_cast<int>(i);
     }
-    std::string expected = "one of";
-    for (auto* n : names) expected += std::string(" ") + n;
-    ctx.Fail((names.empty() ? std::string("an integer") : expected) + ", got " + v.dump());
+    std::string expected = "an integer 0..255";
+    if (!names.empty()) {
+        expected = "one of";
+        for (auto* n : names) expected += std::string(" ") + n;
+        expected += " (or 0.." + std::to_string(names.size() - 1) + ")";
+    }
+    ctx.Fail(expected + ", got " + (v.is_number() || v.is_string() ? v.dump() : JsonKind(v)));
 }
 
 void WriteEnum(int value, std::span<const char* const> names, Json& out) {
@@ -182,13 +213,11 @@ void FieldTraits<bool>::Load(bool& out, const Json& v, LoadContext& ctx) {
 void FieldTraits<bool>::Save(const bool& v, Json& out) { out = v; }
 
 void FieldTraits<int>::Load(int& out, const Json& v, LoadContext& ctx) {
-    if (v.is_number_integer()) {
-        out = v.get<int>();
-    } else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<int>(v.get<double>()))) {
-        out = static_cast<int>(v.get<double>());
-    } else {
-        ctx.Fail("an integer, got " + detail::JsonKind(v));
-    }
+    auto n = detail::ReadInteger(v);
+    if (!n) ctx.Fail("an integer, got " + detail::JsonKind(v));
+    if (*n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+        ctx.Fail("an integer within the int range, got " + v.dump());
+    out = static_cast<int>(*n);
 }
 void FieldTraits<int>::Save(const int& v, Json& out) { out = v; }
 

@@ -4,6 +4,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
+#include <limits>
+#include <optional>
 #include <algorithm>
 #include <span>
 #include <stdexcept>
@@ -78,6 +80,8 @@ struct is_ref<Ref<T>> : std::true_type {};
 // the forward declaration of the JSON type, not the whole library.
 namespace detail {
 std::string JsonKind(const Json& v);
+// The value of a whole number (written as an integer or as an integral number); none otherwise.
+std::optional<int64_t> ReadInteger(const Json& v);
 float ReadFloat(const Json& v, LoadContext& ctx);
 Vec3 ReadVec3(const Json& v, LoadContext& ctx);
 Color ReadColor(const Json& v, LoadContext& ctx);

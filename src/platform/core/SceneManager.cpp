@@ -32,6 +32,9 @@ bool SceneManager::LoadBuildList() {
     } catch (const LoadError& e) {
         Log::Error(e.what());
         return false;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("build.json: ") + e.what());
+        return false;
     }
 }
 
@@ -108,9 +111,10 @@ bool SceneManager::LoadSceneFile(const std::string& relativePath, const std::str
         }
         for (const Json& node : doc["objects"]) loader.Build(node, nullptr);
         loader.ResolveFields();
-    } catch (const LoadError& e) {
+    } catch (const std::exception& e) {
+        // LoadError names file, object and field itself; anything else gets the file at least.
         loader.DiscardAll();
-        lastError_ = e.what();
+        lastError_ = dynamic_cast<const LoadError*>(&e) ? e.what() : relativePath + ": " + e.what();
         Log::Error(lastError_);
         return false;
     }

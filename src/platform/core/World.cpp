@@ -13,7 +13,7 @@ namespace rescate {
 struct World::Running {
     Ref<Behaviour> owner;
     Co::Handle handle;
-    float wakeAt = 0;  // game or real time, by kind
+    double wakeAt = 0;  // game or real time, by kind
     WaitKind kind = WaitKind::None;
     int resumeFrame = 0;
 };
@@ -21,7 +21,7 @@ struct World::Running {
 struct World::Timer {
     Ref<Behaviour> owner;
     bool hasOwner = false;
-    float at = 0;
+    double at = 0;
     bool realtime = false;
     std::function<void()> fn;
     Ref<GameObject> destroyTarget;
@@ -609,7 +609,7 @@ void World::RunCoroutines() {
     bool anyDone = false;
     for (size_t i = 0; i < n; ++i) {
         Timer& t = timers_[i];
-        float now = t.realtime ? time_.unscaledTime : time_.time;
+        double now = t.realtime ? time_.unscaledTime : time_.time;
         if (!t.fn && t.destroyTarget.unset()) {
             anyDone = true;
             continue;

@@ -3,10 +3,11 @@
 #include "platform/core/World.h"
 
 #include <cmath>
-#include <fstream>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
 #include "platform/input/ScriptedInput.h"
 
@@ -52,17 +53,13 @@ Input::Input() = default;
 Input::~Input() = default;
 
 bool Input::LoadMapFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::Error(path + ": input map not found");
+    Json doc;
+    std::string error;
+    if (JsonFileError e = ReadJsonFile(path, path, doc, error); e != JsonFileError::None) {
+        Log::Error(e == JsonFileError::NotFound ? path + ": input map not found" : error);
         return false;
     }
-    try {
-        return LoadMap(Json::parse(in, nullptr, true, true), path);
-    } catch (const Json::parse_error& e) {
-        Log::Error(path + ": expected JSON: " + e.what());
-        return false;
-    }
+    return LoadMap(doc, path);
 }
 
 bool Input::LoadMap(const Json& doc, const std::string& file) {
@@ -80,7 +77,11 @@ bool Input::LoadMap(const Json& doc, const std::string& file) {
             return fail(i, "name", "the axis name as a text");
         AxisDef d;
         d.name = Name(a["name"].get<std::string>());
-        std::string type = a.value("type", std::string("buttons"));
+        std::string type = "buttons";
+        if (a.contains("type")) {
+            if (!a["type"].is_string()) return fail(i, "type", "buttons, mouse or joystick");
+            type = a["type"].get<std::string>();
+        }
         if (type == "buttons" || type == "key")
             d.type = AxisDef::Type::Buttons;
         else if (type == "mouse")
@@ -102,19 +103,39 @@ bool Input::LoadMap(const Json& doc, const std::string& file) {
         auto num = [&](const char* k, float& out) {
             if (!a.contains(k)) return true;
             if (!a[k].is_number()) return false;
-            out = a[k].get<float>();
+            double v = a[k].get<double>();
+            if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+            out = static_cast<float>(v);
             return true;
         };
-        if (!num("gravity", d.gravity)) return fail(i, "gravity", "a number");
-        if (!num("sensitivity", d.sensitivity)) return fail(i, "sensitivity", "a number");
-        if (!num("dead", d.dead)) return fail(i, "dead", "a number");
-        d.snap = a.value("snap", false);
-        d.invert = a.value("invert", false);
-        d.axis = a.value("axis", 0);
-        d.pad = a.value("joy", 0);
-        if (d.pad < 0 || d.pad > 4) return fail(i, "joy", "0 (any) to 4");
-        if (d.type == AxisDef::Type::Pad && (d.axis < 0 || d.axis >= static_cast<int>(PadAxis::Count)))
-            return fail(i, "axis", "0..5 (left x, left y, right x, right y, left trigger, right trigger)");
+        auto flag = [&](const char* k, bool& out) {
+            if (!a.contains(k)) return true;
+            if (!a[k].is_boolean()) return false;
+            out = a[k].get<bool>();
+            return true;
+        };
+        // Small whole numbers only: a wider value must not wrap into range.
+        auto small = [&](const char* k, int lo, int hi, int& out) {
+            if (!a.contains(k)) return true;
+            const Json& v = a[k];
+            if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(hi)) ||
+                v.get<int64_t>() < lo || v.get<int64_t>() > hi)
+                return false;
+            out = static_cast<int>(v.get<int64_t>());
+            return true;
+        };
+        if (!num("gravity", d.gravity)) return fail(i, "gravity", "a number within the float range");
+        if (!num("sensitivity", d.sensitivity)) return fail(i, "sensitivity", "a number within the float range");
+        if (!num("dead", d.dead)) return fail(i, "dead", "a number within the float range");
+        if (!flag("snap", d.snap)) return fail(i, "snap", "true or false");
+        if (!flag("invert", d.invert)) return fail(i, "invert", "true or false");
+        if (!small("joy", 0, 4, d.pad)) return fail(i, "joy", "0 (any) to 4");
+        const int axisLimit = d.type == AxisDef::Type::Pad ? static_cast<int>(PadAxis::Count) - 1
+                              : d.type == AxisDef::Type::Mouse ? 2 : 1 << 16;
+        if (!small("axis", 0, axisLimit, d.axis))
+            return fail(i, "axis", d.type == AxisDef::Type::Pad     ? "0..5 (left x, left y, right x, right y, left trigger, right trigger)"
+                                   : d.type == AxisDef::Type::Mouse ? "0..2 (x, y, wheel)"
+                                                                    : "a small axis number");
         defs.push_back(d);
     }
     axes_.clear();

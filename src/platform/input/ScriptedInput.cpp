@@ -1,27 +1,35 @@
 #include "platform/input/ScriptedInput.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonFile.h"
 #include "platform/input/Input.h"
 
 namespace rescate {
 
 bool ScriptedInput::LoadFile(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": input script not found";
+    nlohmann::json doc;
+    if (ReadJsonFile(path, path, doc, error) != JsonFileError::None) {
+        if (error.ends_with(": file not found")) error = path + ": input script not found";
         return false;
     }
-    try {
-        return Load(nlohmann::json::parse(in, nullptr, true, true), path, error);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = path + ": expected JSON: " + e.what();
-        return false;
-    }
+    return Load(doc, path, error);
 }
+
+namespace {
+// A float the game can hold: finite and within float range.
+bool ReadNumber(const nlohmann::json& v, float& out) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+}  // namespace
 
 bool ScriptedInput::Load(const nlohmann::json& doc, const std::string& file, std::string& error) {
     auto fail = [&](size_t i, const std::string& field, const std::string& expected) {
@@ -34,15 +42,20 @@ bool ScriptedInput::Load(const nlohmann::json& doc, const std::string& file, std
     std::vector<Event> out;
     for (size_t i = 0; i < arr->size(); ++i) {
         const auto& e = (*arr)[i];
-        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer() || e["frame"].get<int>() < 0)
-            return fail(i, "frame", "a frame number >= 0");
+        if (!e.is_object() || !e.contains("frame") || !e["frame"].is_number_integer())
+            return fail(i, "frame", "a frame number 0.." + std::to_string(kMaxFrame));
+        const auto& f = e["frame"];
+        if ((f.is_number_unsigned() && f.get<uint64_t>() > static_cast<uint64_t>(kMaxFrame)) ||
+            (!f.is_number_unsigned() && (f.get<int64_t>() < 0 || f.get<int64_t>() > kMaxFrame)))
+            return fail(i, "frame", "a frame number 0.." + std::to_string(kMaxFrame) + ", got " + f.dump());
         Event ev;
-        ev.frame = e["frame"].get<int>();
+        ev.frame = static_cast<int>(f.get<int64_t>());
         if (e.contains("axes")) {
             if (!e["axes"].is_object()) return fail(i, "axes", "an object of axis values");
             for (auto& [k, v] : e["axes"].items()) {
-                if (!v.is_number()) return fail(i, "axes." + k, "a number");
-                ev.axes.emplace_back(Name(k), v.get<float>());
+                float value = 0;
+                if (!ReadNumber(v, value)) return fail(i, "axes." + k, "a number within the float range");
+                ev.axes.emplace_back(Name(k), value);
             }
         }
         if (e.contains("buttons")) {
@@ -63,9 +76,10 @@ bool ScriptedInput::Load(const nlohmann::json& doc, const std::string& file, std
         }
         if (e.contains("mouse")) {
             const auto& m = e["mouse"];
-            if (!m.is_array() || m.size() != 2 || !m[0].is_number() || !m[1].is_number())
+            Vec2 at;
+            if (!m.is_array() || m.size() != 2 || !ReadNumber(m[0], at.x) || !ReadNumber(m[1], at.y))
                 return fail(i, "mouse", "[x, y] in pixels");
-            ev.mouse = Vec2(m[0].get<float>(), m[1].get<float>());
+            ev.mouse = at;
         }
         out.push_back(std::move(ev));
     }

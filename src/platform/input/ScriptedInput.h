@@ -24,6 +24,8 @@ public:
         std::vector<std::pair<Key, bool>> keys;
         std::optional<Vec2> mouse;
     };
+    // The last frame a script may name: a run of that many frames still counts in an int.
+    static constexpr int kMaxFrame = 1'000'000'000;
     // False with a message naming the file, the event and the field on bad data.
     bool Load(const nlohmann::json& doc, const std::string& file, std::string& error);
     bool LoadFile(const std::string& path, std::string& error);

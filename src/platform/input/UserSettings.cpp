@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 
@@ -35,10 +37,14 @@ std::string Join(const std::vector<std::string>& parts) {
     return out;
 }
 
+// Past this a stick would hardly move anything.
+constexpr float kMaxDeadZone = 0.9f;
+
 bool ReadVolume(const Json& v, float& out) {
     if (!v.is_number()) return false;
-    float f = v.get<float>();
-    if (!(f >= 0 && f <= 1)) return false;
+    double d = v.get<double>();
+    if (!(d >= 0 && d <= 1)) return false;
+    auto f = static_cast<float>(d);
     out = f;
     return true;
 }
@@ -70,17 +76,16 @@ std::string UserSettings::DefaultPath() {
 
 bool UserSettings::Load(const std::string& path) {
     *this = UserSettings{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Info("Settings: no settings file at " + path + "; using the defaults");
-        return false;
-    }
     Json doc;
-    try {
-        doc = Json::parse(in);
-    } catch (const Json::exception& e) {
-        Log::Warn("Settings: " + path + " is not readable JSON (" + e.what() + "); using the defaults");
-        return false;
+    std::string error;
+    switch (ReadJsonFile(path, path, doc, error, false)) {
+        case JsonFileError::None: break;
+        case JsonFileError::NotFound:
+            Log::Info("Settings: no settings file at " + path + "; using the defaults");
+            return false;
+        default:
+            Log::Warn("Settings: " + error + "; using the defaults");
+            return false;
     }
     if (!doc.is_object()) {
         Log::Warn("Settings: " + path + " does not hold an object; using the defaults");
@@ -93,8 +98,8 @@ bool UserSettings::Load(const std::string& path) {
         if (r.is_array() && r.size() == 2 && r[0].is_number_integer() && r[1].is_number_integer() &&
             r[0].get<int64_t>() >= 320 && r[0].get<int64_t>() <= 16384 && r[1].get<int64_t>() >= 200 &&
             r[1].get<int64_t>() <= 16384) {
-            width = r[0].get<int>();
-            height = r[1].get<int>();
+            width = static_cast<int>(r[0].get<int64_t>());
+            height = static_cast<int>(r[1].get<int64_t>());
         } else {
             bad.push_back("resolution");
         }
@@ -115,6 +120,14 @@ bool UserSettings::Load(const std::string& path) {
             for (auto& vol : vols)
                 if (v.contains(vol.key) && !ReadVolume(v[vol.key], *vol.out)) bad.push_back(std::string("volumes.") + vol.key);
         }
+    }
+    if (doc.contains("gamepad")) {
+        const Json& g = doc["gamepad"];
+        if (!g.is_object() || !g.contains("deadZone") || !g["deadZone"].is_number() || !(g["deadZone"].get<float>() >= 0) ||
+            !(g["deadZone"].get<float>() <= kMaxDeadZone))
+            bad.push_back("gamepad.deadZone");
+        else
+            gamepadDeadZone = g["deadZone"].get<float>();
     }
     if (doc.contains("bindings")) {
         const Json& b = doc["bindings"];
@@ -150,6 +163,7 @@ Json UserSettings::ToJson() const {
     doc["resolution"] = Json::array({width, height});
     doc["fullscreen"] = fullscreen;
     doc["volumes"] = {{"master", masterVolume}, {"effects", effectsVolume}, {"music", musicVolume}};
+    if (gamepadDeadZone >= 0) doc["gamepad"] = {{"deadZone", gamepadDeadZone}};
     Json b = Json::object();
     for (const auto& [name, sides] : bindings) b[name] = sides;
     doc["bindings"] = b;
@@ -193,11 +207,14 @@ bool UserSettings::Save(const std::string& path) const {
 void UserSettings::ApplyBindings(Json& mapDoc) const {
     if (!mapDoc.is_object() || !mapDoc.contains("axes") || !mapDoc["axes"].is_array()) return;
     Json& axes = mapDoc["axes"];
+    if (gamepadDeadZone >= 0)
+        for (Json& a : axes)
+            if (a.is_object() && a.value("type", std::string()) == "joystick") a["dead"] = std::min(gamepadDeadZone, kMaxDeadZone);
     for (const auto& [name, sides] : bindings) {
         Json* entry = nullptr;
         for (Json& a : axes)
-            if (a.is_object() && a.value("name", std::string()) == name &&
-                (a.value("type", std::string("buttons")) == "buttons" || a.value("type", std::string()) == "key")) {
+            if (a.is_object() && a.contains("name") && a["name"].is_string() && a["name"].get<std::string>() == name &&
+                (!a.contains("type") || a["type"] == "buttons" || a["type"] == "key")) {
                 entry = &a;
                 break;
             }
@@ -218,16 +235,10 @@ void UserSettings::ApplyBindings(Json& mapDoc) const {
 }
 
 bool UserSettings::LoadInputMap(Input& input, const std::string& mapPath) const {
-    std::ifstream in(mapPath);
-    if (!in) {
-        Log::Error(mapPath + ": input map not found");
-        return false;
-    }
     Json doc;
-    try {
-        doc = Json::parse(in, nullptr, true, true);
-    } catch (const Json::parse_error& e) {
-        Log::Error(mapPath + ": expected JSON: " + e.what());
+    std::string error;
+    if (JsonFileError e = ReadJsonFile(mapPath, mapPath, doc, error); e != JsonFileError::None) {
+        Log::Error(e == JsonFileError::NotFound ? mapPath + ": input map not found" : error);
         return false;
     }
     ApplyBindings(doc);

@@ -4,7 +4,7 @@
 // log line; saving writes a temporary file and renames it over the old one, so a crash while
 // saving leaves either the old settings or the new, never a torn file.
 //   {"resolution": [1280, 720], "fullscreen": false,
-//    "volumes": {"master": 1, "effects": 1, "music": 0.8},
+//    "volumes": {"master": 1, "effects": 1, "music": 0.8}, "gamepad": {"deadZone": 0.2},
 //    "bindings": {"Roll": {"positive": "space", "altPositive": "joystick 1 button 1"}}}
 #include <map>
 #include <string>
@@ -26,6 +26,9 @@ public:
     float masterVolume = 1;  // 0..1
     float effectsVolume = 1;
     float musicVolume = 0.8f;
+    // Stick travel ignored around the centre, 0..0.9, for every gamepad axis; negative keeps
+    // each axis's own from the input map.
+    float gamepadDeadZone = -1;
     // Replaces the named sides of the input map's key entry of that name.
     std::map<std::string, Binding> bindings;
 

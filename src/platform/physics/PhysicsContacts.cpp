@@ -28,7 +28,9 @@ void PhysicsWorld::Impl::CollectContacts() {
         const btCollisionObject* o1 = m->getBody1();
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
-            if (pt.getDistance() > kTouching) continue;
+            // A point still apart counts when the solver pushed on it: the bodies would have
+            // met within the step (a sphere on a box is stopped a few millimetres early).
+            if (pt.getDistance() > kTouching && pt.getAppliedImpulse() <= 0) continue;
             int p0 = ProxyOf(o0, pt.m_index0), p1 = ProxyOf(o1, pt.m_index1);
             if (p0 < 0 || p1 < 0 || p0 == p1) continue;
             const Proxy& x0 = proxies[static_cast<size_t>(p0)];

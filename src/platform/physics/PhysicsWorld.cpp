@@ -416,10 +416,13 @@ void PhysicsWorld::BodyChanged(Rigidbody& rb) {
 
 void PhysicsWorld::Impl::RebuildBody(int i) {
     Body& b = bodies[static_cast<size_t>(i)];
+    // Out of Bullet's world before the shapes it holds are replaced.
+    DropJointsOf(i);  // their frames were relative to the old centre
+    if (b.inWorld) dynamics->removeRigidBody(b.body.get());
+    b.inWorld = false;
     const Transform& t = b.rb->transform();
     btTransform objectPose(Bt(t.rotation()), Bt(t.position()));
     btTransform inv = objectPose.inverse();
-    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
     std::vector<int> kept;
     kept.reserve(b.children.size());
     btVector3 com(0, 0, 0);
@@ -439,18 +442,21 @@ void PhysicsWorld::Impl::RebuildBody(int i) {
         kept.push_back(px);
     }
     if (!kept.empty()) com /= static_cast<btScalar>(kept.size());
+    // Bullet sweeps only convex bodies; the centre is the lone collider's, so it needs no turn.
+    bool alone = kept.size() == 1 && proxies[static_cast<size_t>(kept[0])].shape->isConvex() &&
+                 std::fabs(rel[0].getRotation().w()) > 1 - 1e-6f;
+    std::unique_ptr<btCompoundShape> compound;
+    if (!alone) compound = std::make_unique<btCompoundShape>(true, static_cast<int>(kept.size()));
     for (size_t k = 0; k < kept.size(); ++k) {
         Proxy& p = proxies[static_cast<size_t>(kept[k])];
         rel[k].setOrigin(rel[k].getOrigin() - com);
-        compound->addChildShape(rel[k], p.shape.get());
+        if (compound) compound->addChildShape(rel[k], p.shape.get());
         p.child = static_cast<int>(k);
     }
     b.children = std::move(kept);
     b.com = Gl(com);
-    DropJointsOf(i);  // their frames were relative to the old centre
-    if (b.inWorld) dynamics->removeRigidBody(b.body.get());
-    b.inWorld = false;
-    b.body->setCollisionShape(compound.get());
+    b.body->setCollisionShape(alone ? proxies[static_cast<size_t>(b.children[0])].shape.get()
+                                    : static_cast<btCollisionShape*>(compound.get()));
     b.compound = std::move(compound);
     b.body->setWorldTransform(BodyPose(b));
     b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
@@ -469,11 +475,19 @@ void PhysicsWorld::Impl::ApplyBodySettings(int i) {
     int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     body.setCollisionFlags(kinematic ? flags | btCollisionObject::CF_KINEMATIC_OBJECT : flags);
     btVector3 inertia(0, 0, 0);
+    btVector3 mn(0, 0, 0), mx(0, 0, 0);
+    if (!b.children.empty()) body.getCollisionShape()->getAabb(btTransform::getIdentity(), mn, mx);
     if (!kinematic) {
-        if (b.compound->getNumChildShapes() > 0)
-            b.compound->calculateLocalInertia(rb.mass(), inertia);
-        else
+        if (!b.children.empty()) {
+            // The inertia of the box around the shapes, as Bullet gives a compound: a body
+            // turns alike whether it has one collider or several.
+            btVector3 l = mx - mn;
+            btScalar k = rb.mass() / 12;
+            inertia.setValue(k * (l.y() * l.y() + l.z() * l.z()), k * (l.x() * l.x() + l.z() * l.z()),
+                             k * (l.x() * l.x() + l.y() * l.y()));
+        } else {
             inertia.setValue(rb.mass() * 0.1f, rb.mass() * 0.1f, rb.mass() * 0.1f);
+        }
     }
     body.setMassProps(kinematic ? 0 : rb.mass(), inertia);
     if (kinematic) body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -486,9 +500,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(int i) {
     body.forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
     body.setDeactivationTime(0);
     // Fast small bodies (projectiles) sweep a sphere so they do not tunnel through walls.
-    if (!kinematic && b.compound->getNumChildShapes() > 0) {
-        btVector3 mn, mx;
-        b.compound->getAabb(btTransform::getIdentity(), mn, mx);
+    if (!kinematic && !b.children.empty()) {
         btVector3 ext = (mx - mn) * 0.5f;
         btScalar r = std::min(ext.x(), std::min(ext.y(), ext.z()));
         body.setCcdMotionThreshold(r);

@@ -35,7 +35,7 @@ inline Quat Gl(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z());
 struct Proxy {
     Collider* collider = nullptr;  // null: free slot
     int body = -1;                 // body slot it moves with, or -1 (static)
-    int child = -1;                // index in the body's compound when solid on a body
+    int child = -1;                // index in the body's compound (0 when alone on it) when solid on a body
     std::unique_ptr<btCollisionObject> object;  // own object: static colliders and triggers
     std::unique_ptr<btCollisionShape> shape;
     Vec3 scale{1};
@@ -46,6 +46,8 @@ struct Proxy {
 struct Body {
     Rigidbody* rb = nullptr;  // null: free slot
     std::unique_ptr<btRigidBody> body;
+    // Several colliders, or one turned against the object, go in a compound; a lone collider
+    // is the body's own shape, so Bullet's swept motion keeps a fast body out of thin walls.
     std::unique_ptr<btCompoundShape> compound;
     std::vector<int> children;  // proxies in the compound, by child index
     std::vector<int> attached;  // trigger proxies that follow this body

@@ -21,6 +21,7 @@ RESCATE_REFLECT(Camera) {
     r.field("depth", &Camera::depth);
     r.field("clearFlags", &Camera::clearFlags);
     r.field("backgroundColor", &Camera::backgroundColor);
+    r.field("keepInSight", &Camera::keepInSight);
 }
 
 Camera* Camera::Main(World& world) { return RenderSystem::Of(world).mainCamera(); }

@@ -4,7 +4,10 @@
 // camera is the enabled camera on an active object tagged "MainCamera".
 // Screen points are pixels with the origin at the bottom-left; viewport points are 0..1.
 // In both, z is the distance in front of the camera along its forward axis.
+#include <vector>
+
 #include "platform/core/Behaviour.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/render/Ray.h"
 
@@ -25,6 +28,9 @@ public:
     float depth = 0;             // cameras draw in increasing depth
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+    // What the camera is there to show (its players). An opaque mesh standing between the camera
+    // and one of them is drawn see-through for as long as it hides them; their own meshes never.
+    std::vector<Ref<GameObject>> keepInSight;
 
     static Camera* Main(World& world);
 

@@ -113,6 +113,10 @@ bool Display::EnsureTarget() {
 }
 
 int Display::drawCalls() const { return scene_ ? scene_->drawCalls() : 0; }
+int Display::meshesDrawn() const { return scene_ ? scene_->meshesDrawn() : 0; }
+void Display::SetShadows(bool on) {
+    if (scene_) scene_->shadows = on;
+}
 
 void Display::AddEventHook(std::function<void(const SDL_Event&)> hook) { hooks_.push_back(std::move(hook)); }
 

@@ -45,8 +45,13 @@ public:
     // The last drawn frame as RGBA rows, bottom row first (tests read pixels from it).
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
-    // Draw calls of the last frame (every camera); off-screen meshes make none.
+    // Draw calls of the last frame (every camera, shadow maps included); off-screen meshes make none.
     int drawCalls() const;
+    // Meshes and camera-facing pieces drawn in the last frame; meshes sharing a mesh and a look
+    // share a draw call.
+    int meshesDrawn() const;
+    // The main directional light's shadow map (on by default).
+    void SetShadows(bool on);
     int width() const { return width_; }
     int height() const { return height_; }
     SDL_Window* window() const { return window_; }

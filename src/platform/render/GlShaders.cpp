@@ -9,115 +9,164 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec4 iFx;
+layout(location = 10) in vec4 iEmission;
+layout(location = 11) in mat3 iNormal;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
+flat out vec4 vFx;
+flat out vec3 vEmission;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = iNormal * aNormal;
     vUv = aUv;
-    vColor = aColor;
+    vColor = aColor * iColor;
+    vFx = iFx;
+    vEmission = iEmission.rgb;
     gl_Position = uViewProj * w;
 }
 )";
 
-// Modes: 0 lit, 1 unlit, 2 flat blended (additive, particles, text), 3 beam, 4 area cone,
-// 5 blob shadow.
-const char* const kSceneFragment = R"(#version 330 core
+// Compiled once per variant, after "#version", MODE (0 lit, 1 unlit, 2 flat blended: additive,
+// particles, text; 3 beam, 4 area cone, 5 blob shadow) and the 0/1 switches SHADOWS, TILES and
+// MASKED. Software GL runs both sides of a branch, so each variant holds only what it draws.
+const char* const kSceneFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
+flat in vec4 vFx;  // damage, frozen, burning, tile size in metres
+flat in vec3 vEmission;
 out vec4 oColor;
-uniform int uMode;
-uniform vec4 uColor;
 uniform vec4 uMasked;
-uniform float uDamage;
-uniform float uFrozen;
-uniform float uBurning;
-uniform vec3 uEmission;
 uniform float uTile;
 uniform float uAngle;
 uniform float uTime;
 uniform vec3 uAmbient;
-uniform vec3 uViewPos;
 uniform sampler2D uTex;
 uniform sampler2D uMaskTex;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;   // world to shadow-map texture space
+uniform float uShadowOffset;  // metres along the normal, against acne
 uniform int uLightCount;
-uniform vec4 uLightPos[8];    // xyz: position or direction the light travels; w: 0 directional, 1 point
+uniform vec4 uLightPos[8];    // xyz: position or direction the light travels; w: 0 directional, 1 point, 2 spot
 uniform vec4 uLightColor[8];  // rgb: colour x intensity; w: range
+uniform vec4 uLightDir[8];    // spot lights: xyz the cone's axis, w the cosine of its half angle
+
+#if MODE == 5
 void main() {
-    if (uMode == 5) {
-        float r = length(vUv - vec2(0.5)) * 2.0;
-        float a = vColor.a * (1.0 - smoothstep(0.35, 1.0, r));
-        oColor = vec4(0.0, 0.0, 0.0, a);
-        return;
-    }
-    vec4 tex = texture(uTex, uMode == 3 ? vec2(vUv.x * uTile, vUv.y) : vUv);
-    vec4 base = uColor * vColor * tex;
-    if (uMode == 4) {
-        vec2 d = vUv - vec2(0.5);
-        float r = length(d) * 2.0;
-        float ang = degrees(atan(abs(d.x), -d.y));  // forward is towards v = 0
-        // Blended without depth writes, so a clear fragment stands for a discarded one (and
-        // the program keeps early depth testing, which software GL drops for any discard).
-        if (r > 1.0 || ang > uAngle) {
-            oColor = vec4(0.0);
-            return;
-        }
-        oColor = vec4(base.rgb, base.a * (0.35 + 0.65 * smoothstep(0.6, 1.0, r)));
-        return;
-    }
-    if (uMode == 3) {
-        float across = 1.0 - pow(abs(vUv.y * 2.0 - 1.0), 2.0);
-        float along = 0.75 + 0.25 * cos(6.2831853 * fract(vUv.x * uTile));
-        oColor = vec4(base.rgb * across * along, base.a * across);
-        return;
-    }
-    if (uMode == 2) {
-        oColor = base;
-        return;
-    }
+    float r = length(vUv - vec2(0.5)) * 2.0;
+    float a = vColor.a * (1.0 - smoothstep(0.35, 1.0, r));
+    oColor = vec4(0.0, 0.0, 0.0, a);
+}
+#elif MODE == 4
+void main() {
+    vec4 base = vColor * texture(uTex, vUv);
+    vec2 d = vUv - vec2(0.5);
+    float r = length(d) * 2.0;
+    float ang = degrees(atan(abs(d.x), -d.y));  // forward is towards v = 0
+    // Blended without depth writes, so a clear fragment stands for a discarded one (and the
+    // program keeps early depth testing, which software GL drops for any discard).
+    float inside = (r > 1.0 || ang > uAngle) ? 0.0 : 1.0;
+    oColor = vec4(base.rgb, inside * base.a * (0.35 + 0.65 * smoothstep(0.6, 1.0, r)));
+}
+#elif MODE == 3
+void main() {
+    vec4 base = vColor * texture(uTex, vec2(vUv.x * uTile, vUv.y));
+    float across = 1.0 - pow(abs(vUv.y * 2.0 - 1.0), 2.0);
+    float along = 0.75 + 0.25 * cos(6.2831853 * fract(vUv.x * uTile));
+    oColor = vec4(base.rgb * across * along, base.a * across);
+}
+#elif MODE == 2
+void main() { oColor = vColor * texture(uTex, vUv); }
+#else
+#if SHADOWS
+float ShadowAt(vec3 n) {
+    vec4 s = uShadowMatrix * vec4(vWorld + n * uShadowOffset, 1.0);
+    float inside = step(0.0, s.x) * step(s.x, 1.0) * step(0.0, s.y) * step(s.y, 1.0) * step(s.z, 1.0);
+    // One filtered look-up compares four texels: soft enough at this map's density.
+    return mix(1.0, texture(uShadowMap, s.xyz), inside);
+}
+#endif
+#if TILES
+// Tiles of the given size in world space on the face's own plane, so a floor or wall shows
+// its scale whatever its mesh's scale.
+vec3 Tiles(vec3 albedo, vec3 n, float size) {
+    vec3 an = abs(n);
+    vec2 g = (an.y > 0.5 ? vWorld.xz : (an.x > 0.5 ? vWorld.zy : vWorld.xy)) / size;
+    vec2 edge = (0.5 - abs(fract(g) - 0.5)) * size;  // metres to the nearest joint
+    vec2 aa = fwidth(g) * size + 1e-4;
+    float joint = min(smoothstep(0.01, 0.01 + aa.x, edge.x), smoothstep(0.01, 0.01 + aa.y, edge.y));
+    float checker = mod(floor(g.x) + floor(g.y), 2.0);
+    return albedo * (0.95 + 0.07 * checker) * mix(0.72, 1.0, joint);
+}
+#endif
+void main() {
+    vec4 base = vColor * texture(uTex, vUv);
     vec3 albedo = base.rgb;
-    if (uMasked.a > 0.0) albedo = mix(albedo, uMasked.rgb, texture(uMaskTex, vUv).r * uMasked.a);
+#if MASKED
+    albedo = mix(albedo, uMasked.rgb, texture(uMaskTex, vUv).r * uMasked.a);
+#endif
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+#if TILES
+    albedo = Tiles(albedo, n, vFx.w);
+#endif
     vec3 rgb = albedo;
-    if (uMode == 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 light = uAmbient;
-        for (int i = 0; i < uLightCount; ++i) {
-            vec3 l;
-            float att = 1.0;
-            if (uLightPos[i].w < 0.5) {
-                l = -uLightPos[i].xyz;
-            } else {
-                vec3 d = uLightPos[i].xyz - vWorld;
-                float dist = length(d);
-                l = d / max(dist, 1e-4);
-                float x = clamp(dist / max(uLightColor[i].w, 1e-4), 0.0, 1.0);
-                att = (1.0 - x * x) * (1.0 - x * x);
-            }
-            light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
+#if MODE == 0
+#if SHADOWS
+    float sun = ShadowAt(n);
+#else
+    float sun = 1.0;
+#endif
+    vec3 light = uAmbient;
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 l = -uLightPos[i].xyz;
+        float att = i == 0 ? sun : 1.0;
+        if (uLightPos[i].w > 0.5) {
+            vec3 d = uLightPos[i].xyz - vWorld;
+            float dist = length(d);
+            l = d / max(dist, 1e-4);
+            float x = clamp(dist / max(uLightColor[i].w, 1e-4), 0.0, 1.0);
+            att = (1.0 - x * x) * (1.0 - x * x);
+            float c = uLightDir[i].w;
+            if (uLightPos[i].w > 1.5) att *= smoothstep(c, mix(c, 1.0, 0.25), dot(-l, uLightDir[i].xyz));
         }
-        rgb = albedo * light;
+        light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
     }
-    if (uFrozen > 0.0) {
+    rgb = albedo * light;
+#endif
+    float damage = vFx.x, frozen = vFx.y, burning = vFx.z;
+    if (frozen > 0.0) {
         vec3 ice = vec3(0.55, 0.80, 1.0);
-        rgb = mix(rgb, ice * (0.6 + 0.4 * dot(rgb, vec3(0.33))), min(uFrozen, 1.0) * 0.75);
+        rgb = mix(rgb, ice * (0.6 + 0.4 * dot(rgb, vec3(0.33))), min(frozen, 1.0) * 0.75);
     }
-    if (uBurning > 0.0) {
-        float burn = min(uBurning, 1.0);
+    if (burning > 0.0) {
+        float burn = min(burning, 1.0);
         rgb = mix(rgb, rgb * 0.3, burn * 0.6) + vec3(1.0, 0.35, 0.05) * burn * (0.55 + 0.45 * sin(uTime * 12.0 + vWorld.y * 5.0));
     }
-    rgb += uEmission;
-    if (uDamage > 0.0) rgb = mix(rgb, vec3(1.0), min(uDamage, 1.0));
+    rgb += vEmission;
+    if (damage > 0.0) rgb = mix(rgb, vec3(1.0), min(damage, 1.0));
     oColor = vec4(rgb, base.a);
 }
+#endif
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in mat4 iModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (iModel * vec4(aPos, 1.0)); }
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+void main() {}
 )";
 
 const char* const kUiVertex = R"(#version 330 core

@@ -1,5 +1,5 @@
 #pragma once
-// GLSL sources of the scene and UI programs, and a helper that compiles and links them.
+// GLSL sources of the scene, shadow-map and UI programs, and a helper that compiles and links them.
 #include <string>
 
 #include <epoxy/gl.h>
@@ -8,6 +8,8 @@ namespace rescate::gl {
 
 extern const char* const kSceneVertex;
 extern const char* const kSceneFragment;
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 

@@ -72,7 +72,7 @@ const Material::PropertyNames& Material::Names() {
                                  Name("_MaskedColorA"),  Name("_DamageFX"),      Name("_FrozenMix"),
                                  Name("_BurningMix"),    Name("_EmissionColor"), Name("_EmissionFactor"),
                                  Name("_TintColor"),     Name("_BaseColor"),     Name("_Angle"),
-                                 Name("_Tile")};
+                                 Name("_Tile"),          Name("_Grid")};
     return n;
 }
 

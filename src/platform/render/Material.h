@@ -1,6 +1,8 @@
 #pragma once
 // Named float, colour and texture properties read by one of the game's shaders. Renderers own
 // their materials by value, so writing one character's colour never tints another's.
+// "_Grid" (metres, on lit and unlit materials) draws tiles of that size in world space, so floors
+// and walls show their scale.
 // In data a material is either the path of a material asset ("materials/crate.json") or an
 // inline object: {"shader": "Standard", "_Color": [1, 0, 0], "_MainTex": "textures/a.png"}.
 #include <string>
@@ -63,7 +65,7 @@ public:
     // Interned property names the renderer reads each draw.
     struct PropertyNames {
         Name color, mainTex, maskTex, maskedColorA, damageFX, frozenMix, burningMix, emissionColor,
-            emissionFactor, tintColor, baseColor, angle, tile;
+            emissionFactor, tintColor, baseColor, angle, tile, grid;
     };
     static const PropertyNames& Names();
 

@@ -1,7 +1,10 @@
 #include "platform/render/Mesh.h"
 
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/core/AssetDatabase.h"
 
@@ -144,6 +147,14 @@ std::unique_ptr<Mesh> MakePrimitive(const std::string& name) {
 }
 
 #ifdef RESCATE_HAVE_TINYGLTF
+template <class S, class T>
+T LoadAs(const unsigned char* p) {
+    // The file decides the byte offsets, so a value may sit at any address.
+    S v;
+    std::memcpy(&v, p, sizeof v);
+    return static_cast<T>(v);
+}
+
 template <class T>
 bool ReadAccessor(const tinygltf::Model& model, int index, int comps, std::vector<T>& out) {
     if (index < 0 || static_cast<size_t>(index) >= model.accessors.size()) return false;
@@ -155,21 +166,28 @@ bool ReadAccessor(const tinygltf::Model& model, int index, int comps, std::vecto
     int ctype = acc.componentType;
     size_t csize = tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(ctype));
     int ncomp = tinygltf::GetNumComponentsInType(static_cast<uint32_t>(acc.type));
-    if (ncomp != comps || csize == 0) return false;
-    size_t stride = view.byteStride ? view.byteStride : csize * static_cast<size_t>(comps);
-    size_t start = view.byteOffset + acc.byteOffset;
+    if (ncomp != comps || csize == 0 || csize > 4) return false;
+    const size_t elem = csize * static_cast<size_t>(comps);
+    const size_t stride = view.byteStride ? view.byteStride : elem;
+    if (stride < elem) return false;
     if (acc.count == 0) return true;
-    // Every element must lie inside the buffer: a broken file must not read past it.
-    if (start + stride * (acc.count - 1) + csize * static_cast<size_t>(comps) > buf.data.size()) return false;
+    // Every element must lie inside the view and the view inside the buffer. Each step only
+    // subtracts what is known to be smaller, so a huge count or offset cannot wrap around.
+    const size_t size = buf.data.size();
+    if (view.byteOffset > size || view.byteLength > size - view.byteOffset) return false;
+    if (acc.byteOffset > view.byteLength || elem > view.byteLength - acc.byteOffset) return false;
+    const size_t room = view.byteLength - acc.byteOffset - elem;
+    if (acc.count - 1 > room / stride) return false;
+    const size_t start = view.byteOffset + acc.byteOffset;
     out.resize(acc.count * static_cast<size_t>(comps));
     for (size_t i = 0; i < acc.count; ++i)
         for (int c = 0; c < comps; ++c) {
             const unsigned char* p = buf.data.data() + start + i * stride + static_cast<size_t>(c) * csize;
             T v{};
             switch (ctype) {
-                case TINYGLTF_COMPONENT_TYPE_FLOAT: v = static_cast<T>(*reinterpret_cast<const float*>(p)); break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: v = static_cast<T>(*reinterpret_cast<const uint32_t*>(p)); break;
-                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: v = static_cast<T>(*reinterpret_cast<const uint16_t*>(p)); break;
+                case TINYGLTF_COMPONENT_TYPE_FLOAT: v = LoadAs<float, T>(p); break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: v = LoadAs<uint32_t, T>(p); break;
+                case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: v = LoadAs<uint16_t, T>(p); break;
                 case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = static_cast<T>(*p); break;
                 default: return false;
             }
@@ -177,6 +195,8 @@ bool ReadAccessor(const tinygltf::Model& model, int index, int comps, std::vecto
         }
     return true;
 }
+
+constexpr size_t kMaxGltfVertices = size_t{1} << 24;
 
 Mat4 NodeMatrix(const tinygltf::Node& n) {
     if (n.matrix.size() == 16) {
@@ -209,6 +229,11 @@ bool AddGltfMesh(const tinygltf::Model& model, int meshIndex, const Mat4& xf, Me
             return false;
         }
         size_t count = pos.size() / 3;
+        // Shared meshes drawn by many nodes multiply; the index type bounds the total.
+        if (count > kMaxGltfVertices - out.vertices.size()) {
+            error = "expected at most " + std::to_string(kMaxGltfVertices) + " vertices in all";
+            return false;
+        }
         if (auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end())
             if (!ReadAccessor(model, it->second, 3, nrm) || nrm.size() != pos.size()) nrm.clear();
         if (auto it = prim.attributes.find("TEXCOORD_0"); it != prim.attributes.end())
@@ -245,24 +270,111 @@ bool AddGltfMesh(const tinygltf::Model& model, int meshIndex, const Mat4& xf, Me
     return true;
 }
 
-bool AddGltfNode(const tinygltf::Model& model, int node, const Mat4& parent, Mesh& out, std::string& error, int depth) {
-    if (node < 0 || static_cast<size_t>(node) >= model.nodes.size() || depth > 64) return true;
-    const auto& n = model.nodes[static_cast<size_t>(node)];
-    Mat4 xf = parent * NodeMatrix(n);
-    if (n.mesh >= 0 && static_cast<size_t>(n.mesh) < model.meshes.size())
-        if (!AddGltfMesh(model, n.mesh, xf, out, error)) return false;
-    for (int c : n.children)
-        if (!AddGltfNode(model, c, xf, out, error, depth + 1)) return false;
+// A node tree is walked once: a node named twice (as a child of two nodes, twice by one, or
+// by itself) is refused rather than drawn again, and the whole walk has a size limit.
+constexpr size_t kMaxGltfNodes = 4096;
+constexpr int kMaxGltfDepth = 64;
+
+bool AddGltfNodes(const tinygltf::Model& model, const std::vector<int>& roots, Mesh& out, std::string& error) {
+    if (model.nodes.size() > kMaxGltfNodes) {
+        error = "expected at most " + std::to_string(kMaxGltfNodes) + " nodes, got " + std::to_string(model.nodes.size());
+        return false;
+    }
+    std::vector<bool> seen(model.nodes.size(), false);
+    struct Item {
+        int node;
+        Mat4 parent;
+        int depth;
+    };
+    std::vector<Item> todo;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) todo.push_back({*it, Mat4(1), 0});
+    while (!todo.empty()) {
+        Item item = todo.back();
+        todo.pop_back();
+        if (item.node < 0 || static_cast<size_t>(item.node) >= model.nodes.size()) {
+            error = "node " + std::to_string(item.node) + " does not exist";
+            return false;
+        }
+        if (seen[static_cast<size_t>(item.node)]) {
+            error = "node " + std::to_string(item.node) + " is reached twice in the node tree";
+            return false;
+        }
+        if (item.depth > kMaxGltfDepth) {
+            error = "nodes nested at most " + std::to_string(kMaxGltfDepth) + " deep";
+            return false;
+        }
+        seen[static_cast<size_t>(item.node)] = true;
+        const auto& n = model.nodes[static_cast<size_t>(item.node)];
+        Mat4 xf = item.parent * NodeMatrix(n);
+        if (n.mesh >= 0 && static_cast<size_t>(n.mesh) < model.meshes.size())
+            if (!AddGltfMesh(model, n.mesh, xf, out, error)) return false;
+        for (auto c = n.children.rbegin(); c != n.children.rend(); ++c) todo.push_back({*c, xf, item.depth + 1});
+    }
     return true;
 }
 
-std::unique_ptr<Mesh> LoadGltf(const std::string& file, std::string& error) {
+// External files a model names (buffers, images) are read only from inside the asset folder.
+struct ConfinedFs {
+    std::filesystem::path root;
+    std::string refused;
+
+    std::optional<std::filesystem::path> Inside(const std::string& file) const {
+        std::error_code ec;
+        auto p = std::filesystem::weakly_canonical(file, ec);
+        if (ec) return std::nullopt;
+        auto rel = p.lexically_relative(root);
+        if (rel.empty() || *rel.begin() == "..") return std::nullopt;
+        return p;
+    }
+    static bool Exists(const std::string& file, void* self) {
+        auto* fs = static_cast<ConfinedFs*>(self);
+        auto p = fs->Inside(file);
+        if (!p) {
+            fs->refused = file;
+            return false;
+        }
+        std::error_code ec;
+        return std::filesystem::is_regular_file(*p, ec);
+    }
+    static std::string Expand(const std::string& file, void*) { return file; }
+    static bool Read(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* self) {
+        auto* fs = static_cast<ConfinedFs*>(self);
+        auto p = fs->Inside(file);
+        if (!p) {
+            fs->refused = file;
+            if (err) *err += "a file outside the asset folder: " + file + "\n";
+            return false;
+        }
+        return tinygltf::ReadWholeFile(out, err, p->string(), nullptr);
+    }
+    static bool Write(std::string*, const std::string&, const std::vector<unsigned char>&, void*) { return false; }
+};
+
+// The game draws no glTF images; they are not decoded at all.
+bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
+    return true;
+}
+
+std::unique_ptr<Mesh> LoadGltf(const std::string& file, const std::string& assetRoot, std::string& error) {
     tinygltf::TinyGLTF loader;
     tinygltf::Model model;
     std::string err, warn;
+    ConfinedFs fs;
+    std::error_code ec;
+    fs.root = std::filesystem::weakly_canonical(assetRoot, ec);
+    if (ec) {
+        error = "cannot find the asset folder " + assetRoot;
+        return nullptr;
+    }
+    loader.SetFsCallbacks({&ConfinedFs::Exists, &ConfinedFs::Expand, &ConfinedFs::Read, &ConfinedFs::Write, &fs});
+    loader.SetImageLoader(&SkipImage, nullptr);
     bool binary = file.size() > 4 && file.compare(file.size() - 4, 4, ".glb") == 0;
     bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, file)
                      : loader.LoadASCIIFromFile(&model, &err, &warn, file);
+    if (!fs.refused.empty()) {
+        error = "expected buffers inside the asset folder or embedded, got \"" + fs.refused + "\"";
+        return nullptr;
+    }
     if (!ok) {
         error = err.empty() ? "cannot read the model" : err;
         return nullptr;
@@ -270,8 +382,7 @@ std::unique_ptr<Mesh> LoadGltf(const std::string& file, std::string& error) {
     auto mesh = std::make_unique<Mesh>();
     int scene = model.defaultScene >= 0 ? model.defaultScene : 0;
     if (static_cast<size_t>(scene) < model.scenes.size()) {
-        for (int node : model.scenes[static_cast<size_t>(scene)].nodes)
-            if (!AddGltfNode(model, node, Mat4(1), *mesh, error, 0)) return nullptr;
+        if (!AddGltfNodes(model, model.scenes[static_cast<size_t>(scene)].nodes, *mesh, error)) return nullptr;
     } else {
         for (size_t i = 0; i < model.meshes.size(); ++i)
             if (!AddGltfMesh(model, static_cast<int>(i), Mat4(1), *mesh, error)) return nullptr;
@@ -324,7 +435,7 @@ const Mesh* Mesh::Get(const std::string& nameOrPath, const AssetDatabase* assets
             return nullptr;
         }
         std::string why;
-        mesh = LoadGltf(file, why);
+        mesh = LoadGltf(file, assets->root(), why);
         if (!mesh) {
             error = nameOrPath + ": " + why;
             return nullptr;

@@ -1,6 +1,8 @@
 #pragma once
-// Draws the world's cameras with OpenGL 3.3 into the bound framebuffer: opaque meshes first,
-// then blended meshes and camera-facing geometry from far to near. Needs a current context.
+// Draws the world's cameras with OpenGL 3.3 into the bound framebuffer: a shadow map from the
+// main directional light, opaque meshes in instanced batches of one mesh and one look, then
+// blended meshes and camera-facing geometry from far to near. Needs a current context.
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -31,45 +33,112 @@ public:
     void Render(int width, int height);
     TextureCache& textures() { return *textures_; }
 
-    // Draw calls of the last frame (all cameras), for benchmarks and the inspector.
+    // Draw calls of the last frame (all cameras, shadow passes included), for benchmarks and
+    // the inspector.
     int drawCalls() const { return drawCalls_; }
+    // Meshes and camera-facing pieces drawn into the cameras' views in the last frame.
+    int meshesDrawn() const { return meshesDrawn_; }
+    // Meshes drawn see-through in the last frame because they hid a camera's subject.
+    int fadedLastFrame() const { return faded_; }
+
+    // The main directional light casts a shadow map; off, only blob shadows darken the ground.
+    bool shadows = true;
+    // Opacity of a mesh that hides a camera's subject [0..1].
+    float fadedOpacity = 0.22f;
+
+    static constexpr int kShadowMapSize = 1024;  // texels a side
 
 private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
     };
+    // What one instance of a batch carries to the shader.
+    struct Instance {
+        Mat4 model;
+        Vec4 color;
+        Vec4 fx;        // damage flash, frozen, burning [0..1]; floor grid size (metres, 0: none)
+        Vec4 emission;  // rgb
+        glm::mat3 normal;  // inverse transpose of the model's rotation and scale
+    };
     struct DrawItem {
         const Material* material;
         const GpuMesh* mesh;  // null: the frame's dynamic buffer
         const Mat4* model;    // null: identity
-        GLuint texture;       // 0: the material's own
+        GLuint texture;       // main texture
+        GLuint maskTexture;
+        Vec4 masked;          // masked colour, alpha its strength
         uint32_t firstIndex, indexCount;
         float distance;
         uint32_t sequence;  // keeps equal distances in submission order
+        uint32_t instance;  // index into instances_
+        int variant;        // of the scene program, without the shadow switch
+        bool faded;  // an opaque mesh drawn see-through
+    };
+    struct Batch {
+        uint32_t first, count;  // range of opaque_
+        float distance;         // of its nearest item
     };
     const GpuMesh& Upload(const Mesh& mesh);
     void DrawCamera(Camera& cam, int width, int height);
-    void SetLights(const Vec3& viewPos);
-    void Draw(const DrawItem& item);
+    // Fits the shadow map around what the camera sees and draws the casters into it; false
+    // when there is no directional light or shadows are off.
+    bool DrawShadowMap(Camera& cam);
+    void SetLights();
+    void Collect(Camera& cam, const Vec3& eye, const ViewInfo& view, const Vec4 planes[6]);
+    bool HidesSubject(const Camera& cam, const Renderer& r, const Mat4& model, const Mesh& mesh, const Vec3& eye) const;
+    Instance MakeInstance(const DrawItem& item) const;
+    void UploadInstances();
+    void BindInstances(const GpuMesh& mesh, uint32_t first);
+    void DrawInstanced(const DrawItem& item, uint32_t count);
+    void DrawDynamic(const DrawItem& item);
+    bool SetItemUniforms(const DrawItem& item);
     GLuint FontTexture();
+
+    // One compiled variant of the scene program and its uniforms; camera-wide uniforms are sent
+    // when a camera first uses it.
+    struct Program {
+        GLuint id = 0;
+        bool failed = false;
+        GLint viewProj, tile, angle, time, ambient, masked, lightCount, lightPos, lightColor, lightDir, shadowMatrix,
+            shadowOffset;
+        uint32_t stamp = 0;
+    };
+    static constexpr int kShadowVariant = 8, kTilesVariant = 16, kMaskedVariant = 32;
+    // The program of a variant, in use, with this camera's uniforms; null if it cannot be built.
+    Program* Use(int variant);
 
     World& world_;
     std::unique_ptr<TextureCache> textures_;
-    GLuint program_ = 0;
-    struct {
-        GLint model, viewProj, normalMat, mode, color, masked, damage, frozen, burning, emission, tile, angle, time,
-            ambient, viewPos, tex, maskTex, lightCount, lightPos, lightColor;
-    } loc_{};
+    std::array<Program, 64> programs_{};
+    Program* current_ = nullptr;
+    GLuint shadowProgram_ = 0;
+    uint32_t cameraStamp_ = 0;
+    std::string buildError_;
+    bool shadowed_ = false;  // the camera being drawn has a shadow map
+    Mat4 viewProj_{1};
+    int lightCount_ = 0;
+    Vec4 lightPos_[8], lightColor_[8], lightDir_[8];
+    GLint shadowViewProjLoc_ = -1;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     GLuint dynVao_ = 0, dynVbo_ = 0, dynIbo_ = 0;
     size_t dynVboSize_ = 0, dynIboSize_ = 0;
+    GLuint instVbo_ = 0;
+    size_t instVboSize_ = 0;
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    GLint targetFbo_ = 0;
+    Mat4 shadowMatrix_{1};
+    float shadowTexel_ = 0;  // metres per shadow texel
     GLuint fontTex_ = 0;
     DynamicGeometry dyn_;
     std::vector<Camera*> order_;
     std::vector<DrawItem> opaque_;
     std::vector<DrawItem> blended_;
-    std::vector<Mat4> identity_{Mat4(1)};
+    std::vector<DrawItem> casters_;
+    std::vector<Batch> batches_;
+    std::vector<Instance> instances_;
     int drawCalls_ = 0;
+    int meshesDrawn_ = 0;
+    int faded_ = 0;
 };
 
 }  // namespace rescate

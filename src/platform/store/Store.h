@@ -1,6 +1,7 @@
 #pragma once
 // The persistent store of integers under text keys, on SQLite. An absent key reads 0; every
 // write is durable before the call returns; a crash never leaves a torn store.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,20 @@ struct sqlite3_stmt;
 
 namespace rescate {
 
+enum class StoreStatus {
+    Opened,
+    Recovered,   // SQLite found the store corrupt: it was kept aside and an empty one started
+    Busy,        // another process held it locked for longer than the busy timeout
+    NotAStore,   // a directory, another kind of file, or another program's database: left as it is
+    CannotOpen,  // no store can be made there (missing folder, no permission, read-only)
+};
+
+struct StoreOpenResult {
+    StoreStatus status = StoreStatus::CannotOpen;
+    std::string message;  // the logged line when not simply opened
+    explicit operator bool() const { return status == StoreStatus::Opened || status == StoreStatus::Recovered; }
+};
+
 class Store {
 public:
     Store() = default;
@@ -17,27 +32,33 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    // Opens or creates the store. A file that cannot be read as a store is set aside under a
-    // new name (one log line) and an empty store takes its place. False only when no store can
-    // be made at that path at all.
-    bool Open(const std::string& path);
+    // Opens or creates the store; every outcome but a clean open logs one line. Only a store
+    // that SQLite reports as corrupt is moved aside (with its journal) for an empty one; a busy,
+    // foreign or unreachable file is refused and left untouched, and the caller should stop.
+    StoreOpenResult Open(const std::string& path);
+    // How long Open and writes wait for another process's lock; 2 s unless set.
+    void SetBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
     void Close();
     bool isOpen() const { return db_ != nullptr; }
     const std::string& path() const { return path_; }
 
+    // A stored value beyond the int range reads as the nearest int; GetInt64 reads it whole.
     int GetInt(const std::string& key, int defaultValue = 0) const;
+    int64_t GetInt64(const std::string& key, int64_t defaultValue = 0) const;
     // False (and one log line) when the value could not be written.
-    bool SetInt(const std::string& key, int value);
+    bool SetInt(const std::string& key, int value) { return SetInt64(key, value); }
+    bool SetInt64(const std::string& key, int64_t value);
     bool HasKey(const std::string& key) const;
     bool DeleteKey(const std::string& key);
     bool DeleteAll();
-    std::vector<std::pair<std::string, int>> All() const;
+    std::vector<std::pair<std::string, int64_t>> All() const;
 
     // The default location: the user data directory of the game.
     static std::string DefaultPath();
 
 private:
-    bool OpenAt(const std::string& path, std::string& error);
+    enum class Attempt { Ok, Corrupt, Busy, NotAStore, CannotOpen };
+    Attempt OpenAt(const std::string& path, std::string& error);
     bool Prepare();
     void Finalize();
 
@@ -45,6 +66,7 @@ private:
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;
     std::string path_;
+    int busyTimeoutMs_ = 2000;
 };
 
 }  // namespace rescate

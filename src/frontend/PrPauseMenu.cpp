@@ -1,0 +1,86 @@
+#include "frontend/PrPauseMenu.h"
+
+#include "frontend/PrSettingsMenu.h"
+#include "frontend/SceneFlow.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+
+namespace rescate {
+
+RESCATE_REFLECT(PrPauseMenu) {
+    r.field("panel", &PrPauseMenu::panel)
+        .field("settingsPanel", &PrPauseMenu::settingsPanel)
+        .field("pausado", &PrPauseMenu::pausado)
+        .message<&PrPauseMenu::Pausar>("Pausar")
+        .message<&PrPauseMenu::Reanudar>("Reanudar")
+        .message<&PrPauseMenu::Reiniciar>("Reiniciar")
+        .message<&PrPauseMenu::Ajustes>("Ajustes")
+        .message<&PrPauseMenu::AjustesCerrados>("AjustesCerrados")
+        .message<&PrPauseMenu::MenuPrincipal>("MenuPrincipal");
+}
+
+void PrPauseMenu::Awake() {
+    if (GameObject* p = panel.get()) p->SetActive(false);
+}
+
+PrSettingsMenu* PrPauseMenu::Settings() const {
+    GameObject* s = settingsPanel.get();
+    return s ? s->GetComponent<PrSettingsMenu>() : nullptr;
+}
+
+void PrPauseMenu::Update() {
+    if (!Input::Of(world()).GetKeyDown(Key::Escape)) return;
+    if (PrSettingsMenu* s = Settings(); s && s->OwnsEscape()) return;
+    if (pausado) {
+        Reanudar();
+    } else {
+        Pausar();
+    }
+}
+
+void PrPauseMenu::Pausar() {
+    if (pausado) return;
+    pausado = true;
+    // A revive panel may already hold the game still; resuming gives back what was there.
+    resumeScale_ = world().time().timeScale;
+    world().time().timeScale = 0;
+    if (GameObject* p = panel.get()) p->SetActive(true);
+}
+
+void PrPauseMenu::Reanudar() {
+    if (!pausado) return;
+    pausado = false;
+    world().time().timeScale = resumeScale_;
+    if (PrSettingsMenu* s = Settings()) s->Cerrar();
+    if (GameObject* p = panel.get()) p->SetActive(false);
+}
+
+void PrPauseMenu::Ajustes() {
+    if (PrSettingsMenu* s = Settings()) {
+        s->Abrir();
+        if (GameObject* p = panel.get()) p->SetActive(false);
+    }
+}
+
+void PrPauseMenu::AjustesCerrados() {
+    if (GameObject* p = panel.get()) p->SetActive(pausado);
+}
+
+void PrPauseMenu::Reiniciar() {
+    Reanudar();
+    sceneflow::Load(world(), world().scenes().activeSceneName());
+}
+
+void PrPauseMenu::MenuPrincipal() {
+    Reanudar();
+    sceneflow::Load(world(), sceneflow::kMainMenu);
+}
+
+// Leaving the level while paused must not leave the next scene frozen.
+void PrPauseMenu::OnDestroy() {
+    if (pausado) world().time().timeScale = resumeScale_;
+}
+
+}  // namespace rescate

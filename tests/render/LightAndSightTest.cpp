@@ -1,0 +1,75 @@
+// The real renderer under a hidden window: the sun's shadow map, and walls that fade while they
+// hide what a camera keeps in sight.
+#include "RenderFixture.h"
+#include "platform/render/Light.h"
+#include "platform/render/RenderSystem.h"
+
+namespace rescate::test {
+namespace {
+
+class LightAndSight : public RenderFixture {};
+
+int Brightness(const Rgb& c) { return c.r + c.g + c.b; }
+
+TEST_F(LightAndSight, ABoxShadowFallsOnTheFloorAwayFromTheSun) {
+    Camera& cam = AddCamera("Main", {0, 15, 0}, {90, 0, 0}, {0, 0, 0, 1});
+    RenderSystem::Of(world).ambient = {0.3f, 0.3f, 0.3f, 1};
+    Material white(ShaderKind::Standard);
+    MeshRenderer& floor = AddBox("Floor", {0, -0.5f, 0}, white);
+    floor.transform().SetLocalScale({20, 1, 20});
+    MeshRenderer& box = AddBox("Box", {0, 1, 0}, white);
+    box.transform().SetLocalScale({1, 2, 1});
+    GameObject* sun = world.CreateObject("Sun");
+    sun->transform().SetEulerAngles({50, 0, 0});  // shines down and toward +z
+    sun->AddComponent<Light>()->type = LightType::Directional;
+    struct Case {
+        bool shadows;
+        bool darkBehind;
+    } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        display->SetShadows(c.shadows);
+        Frame();
+        // A 2 m box under a sun 50 degrees up throws a shadow about 1.7 m long.
+        const Rgb behind = AtScreen(cam.WorldToScreenPoint({0, 0, 1.4f}));
+        const Rgb before = AtScreen(cam.WorldToScreenPoint({0, 0, -1.4f}));
+        const Rgb beside = AtScreen(cam.WorldToScreenPoint({1.6f, 0, 1.4f}));
+        if (c.darkBehind) {
+            EXPECT_LT(Brightness(behind), Brightness(before) * 6 / 10) << behind << " vs " << before;
+            EXPECT_LT(Brightness(behind), Brightness(beside) * 6 / 10) << behind << " vs " << beside;
+        } else {
+            EXPECT_TRUE(Near(behind, before, 4)) << behind << " vs " << before;
+        }
+        EXPECT_TRUE(Near(before, beside, 4)) << "lit floor is even: " << before << " vs " << beside;
+    }
+}
+
+TEST_F(LightAndSight, AWallHidingTheSubjectFadesInItsViewAndIsRestoredWhenItNoLongerHides) {
+    // Two views side by side from the same place; only the left one keeps the player in sight.
+    Camera& left = AddCamera("Left", {0, 10, -10}, {45, 0, 0}, {0, 0, 0, 1});
+    Camera& right = AddCamera("Right", {0, 10, -10}, {45, 0, 0}, {0, 0, 0, 1});
+    left.rect = {0, 0, 0.5f, 1};
+    right.rect = {0.5f, 0, 0.5f, 1};
+    GameObject* player = world.CreateObject("Player");
+    MeshRenderer& body = AddBox("Body", {0, 1, 0}, Unlit({1, 0, 0}));
+    body.transform().SetParent(&player->transform(), false);
+    body.transform().SetLocalPosition({0, 1, 0});
+    body.transform().SetLocalScale({0.8f, 2, 0.8f});
+    MeshRenderer& wall = AddBox("Wall", {0, 2, -2}, Unlit({0, 0, 1}));
+    wall.transform().SetLocalScale({6, 4, 0.5f});
+    left.keepInSight = {player};
+
+    Frame();
+    const Vec3 chest{0, 1, 0};
+    const Rgb seen = AtScreen(left.WorldToScreenPoint(chest));
+    EXPECT_GT(seen.r, 150) << "the player shows through the faded wall: " << seen;
+    EXPECT_GT(seen.b, 20) << "the wall is faded, not gone: " << seen;
+    EXPECT_TRUE(Near(AtScreen(right.WorldToScreenPoint(chest)), {0, 0, 255})) << "the other view keeps its wall";
+
+    player->transform().SetPosition({6, 0, 4});  // out from behind the wall
+    Frame();
+    EXPECT_TRUE(Near(AtScreen(left.WorldToScreenPoint(chest)), {0, 0, 255})) << "the wall is solid again";
+    EXPECT_TRUE(Near(AtScreen(left.WorldToScreenPoint({6, 1, 4})), {255, 0, 0})) << "the player is in plain view";
+}
+
+}  // namespace
+}  // namespace rescate::test

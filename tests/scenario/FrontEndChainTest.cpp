@@ -1,0 +1,41 @@
+// The front end played through the real executable, the way a player meets it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "support/TempAssets.h"
+
+namespace rescate::test {
+namespace {
+
+TEST(FrontEndChain, StartUpMenuSelectionAndBack) {
+    TempAssets dir;
+    std::string script = std::string(RESCATE_SOURCE_DIR) + "/tests/scenario/scripts/front_end_chain.json";
+    std::string report = dir.Path("r.json");
+    std::string cmd = std::string(RESCATE_BIN_DIR) + "/rescate --headless --scene Inicio --frames 170 --store " + dir.Path("s.db") +
+                      " --input " + script + " --report " + report + " > " + dir.Path("out.txt") + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(report);
+    nlohmann::json r = nlohmann::json::parse(in);
+    EXPECT_EQ(r["scene"], "Profersor");
+    // What the selection screen said, in the order the player did it.
+    std::vector<std::string> said;
+    for (const auto& l : r["log"]) said.push_back(l["text"]);
+    auto at = [&](const std::string& line) { return std::find(said.begin(), said.end(), line) - said.begin(); };
+    ptrdiff_t notBuilt = at("\"Mision0\" is not built yet"), locked = at("This character needs 1000 experience");
+    ASSERT_LT(notBuilt, static_cast<ptrdiff_t>(said.size()));
+    ASSERT_LT(locked, static_cast<ptrdiff_t>(said.size()));
+    EXPECT_LT(notBuilt, locked);
+    // The keys the start-up scene, the main menu and the selection screen make on a first launch.
+    const auto& store = r["store"];
+    for (const char* key : {"dinero", "EXP", "mision", "misionElegida", "training", "hayM", "tranguio"}) {
+        ASSERT_TRUE(store.contains(key)) << key;
+        EXPECT_EQ(store[key], 0) << key;
+    }
+}
+
+}  // namespace
+}  // namespace rescate::test
