@@ -13,6 +13,9 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
 #include "objectives/InteractFixture.h"
+#include "objectives/PrItemsSpawner.h"
+#include "objectives/PrPickupWeapon.h"
+#include "platform/render/TextMesh.h"
 
 namespace rescate::test {
 namespace {
@@ -48,7 +51,13 @@ protected:
                       {{{"type", "PrGameSetup"}, {"mode", "SinglePlayer"}, {"actualPlayerCount", 1}, {"playersPrefabs", prefabs},
                         {"playersSpawnPos", refs}, {"playersSettings", "settings/lives.json"}, {"playerSettings", "settings/lives.json"},
                         {"levelSettings", "settings/level.json"}, {"weaponList", "settings/weapons.json"}}}}};
-        const std::string level = json{{"objects", {game, {{"name", "Spawns"}, {"children", spawns}}}}}.dump();
+        files.Write("templates/shotgun_pickup.json", R"({"name": "ShotgunPickup", "behaviours": [
+            {"type": "BoxCollider", "size": [1.4, 2, 1.4], "center": [0, 1, 0], "isTrigger": true}, {"type": "PrPickupWeapon", "WeaponType": "Shotgun"}],
+            "children": [{"name": "Label", "behaviours": [{"type": "TextMesh"}]}]})");
+        json pickup = {{"name", "Loot"}, {"template", "@templates/shotgun_pickup.json"}, {"position", {20, 0, 20}}};
+        json spawner = {{"name", "Spawner"}, {"position", {-20, 0, 20}},
+                        {"behaviours", {{{"type", "PrItemsSpawner"}, {"items", {"@templates/shotgun_pickup.json"}}, {"timeAfterRespawn", 0.5}}}}};
+        const std::string level = json{{"objects", {game, {{"name", "Spawns"}, {"children", spawns}}, pickup, spawner}}}.dump();
         files.Write("scenes/Level1.json", level);
         files.Write("scenes/Level2.json", level);
         files.Write("scenes/Profersor.json", R"({"objects": [{"name": "Menu"}]})");
@@ -67,6 +76,23 @@ protected:
         return false;
     }
 };
+
+TEST_F(CarryOver, TheGameControllerHandsPickupsAndSpawnersTheirSetUp) {
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Level1")) << world.scenes().lastError();
+    world.RunFrames(40);
+    auto* settings = world.assets().Get<PrPlayerSettings>("settings/lives.json");
+    auto* loot = world.Find("Loot")->GetComponent<PrPickupWeapon>();
+    EXPECT_EQ(loot->ColorSetup.get(), settings);
+    EXPECT_EQ(loot->weaponNames, (std::vector<std::string>{"Pistol", "Rifle", "Shotgun"}));
+    EXPECT_EQ(loot->itemName, "Shotgun");
+    EXPECT_EQ(loot->UseText->text, "Shotgun");
+    EXPECT_FALSE(loot->UseText->enabled());  // until someone comes near
+    auto* spawner = world.Find("Spawner")->GetComponent<PrItemsSpawner>();
+    EXPECT_EQ(spawner->settings.get(), settings);
+    ASSERT_TRUE(spawner->spawnedItem);
+    EXPECT_EQ(spawner->spawnedItem->GetComponent<PrPickupWeapon>()->itemName, "Shotgun");
+    EXPECT_EQ(Game()->pickups.size(), 1u);
+}
 
 TEST_F(CarryOver, ARunCarriesTheStateARestartResumesAndTheMenuClears) {
     ASSERT_TRUE(world.scenes().LoadSceneNow("Level1")) << world.scenes().lastError();
