@@ -57,6 +57,8 @@ void PrBotPilot::Start() {
     if (PrTopDownCharController* c = controller_.get(); c && c->playerNmb >= 1 && c->playerNmb <= 4)
         startButton_ = Name("Player" + std::to_string(c->playerNmb) + "Start");
     home_ = lastPos_ = transform().position();
+    if (GameObject* r = world().Find("BotRoute"))
+        for (Transform* c : r->transform().children()) route_.push_back(&c->gameObject());
     PickWanderPoint();
     Log::Info("Autopilot plays " + gameObject().name());
 }
@@ -70,6 +72,8 @@ GameObject* PrBotPilot::NearestEnemy(float& distance) const {
     const Vec3 me = transform().position();
     for (GameObject* e : enemies) {
         if (DamageTarget t = DamageTargets::Find(*e, TargetKind::EnemyAI); t && t.dead()) continue;
+        // On an errand through a level it leaves alone whom it cannot see.
+        if (!route_.empty() && !Seen(*e)) continue;
         float d = math::Distance(me, e->transform().position());
         if (d < distance) {
             distance = d;
@@ -188,7 +192,7 @@ void PrBotPilot::Update() {
             grenadeTimer_ = 0;
             inv->lanzaGranadas();
         }
-    } else {
+    } else if (!Errand(move)) {
         Vec3 to = wander_ - me;
         to.y = 0;
         if (math::Magnitude(to) < 1.5f) PickWanderPoint();

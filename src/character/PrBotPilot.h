@@ -2,7 +2,9 @@
 // The autopilot of `--bot` runs: it plays its character through the same inputs a person uses
 // (the movement axes and the fire stick), hunting the nearest enemy, keeping its distance,
 // strafing, firing, reloading and now and then throwing a grenade; with nobody to fight it
-// walks the level. Does nothing unless the run was started with the autopilot.
+// takes the pickups and uses the devices it finds (PrBotPilotErrands.cpp), then follows the
+// route a scene lays out under an object named "BotRoute", or walks the level. Does nothing
+// unless the run was started with the autopilot.
 #include <vector>
 
 #include "platform/core/Behaviour.h"
@@ -38,6 +40,11 @@ private:
     GameObject* NearestRival(float& distance) const;
     // Dead in a versus match: presses the start button once in a while to come back.
     void PressStartWhenDown();
+    // Where to go when nobody is to be fought: a pickup, a device, the next point of the
+    // scene's route; false when there is nothing of the kind. Presses use on what is in reach.
+    bool Errand(Vec3& move);
+    GameObject* NearestTagged(Name tag) const;
+    bool Seen(const GameObject& enemy) const;
     void PickWanderPoint();
     void Drive(const Vec3& move, const Vec3& aim, bool fire);
 
@@ -57,6 +64,11 @@ private:
     float deadTimer_ = 0;
     bool startHeld_ = false;  // seconds left of a sideways detour around an obstacle
     mutable std::vector<GameObject*> scratch_;  // tag searches, reused every frame
+    std::vector<Ref<GameObject>> route_;   // the children of "BotRoute", in order
+    size_t routeIndex_ = 0;
+    std::vector<Vec3> taken_;              // where it took pickups (a spawner refills the spot)
+    std::vector<Ref<GameObject>> refused_; // devices that would not start (no key yet)
+    float useWait_ = 0;                    // seconds before the next press
 };
 
 }  // namespace rescate

@@ -32,6 +32,16 @@ void SetLayerByName(GameObject& go, const char* layer) {
 }
 
 Collider* ColliderOf(GameObject& go) { return go.GetComponent<Collider>(); }
+
+// The weapon in the hand: active, and not the hidden melee blade. The holstered ones are
+// inactive children and stay with the body.
+PrWeapon* HeldWeapon(GameObject& character) {
+    std::vector<PrWeapon*> weapons;
+    character.GetComponentsInChildren<PrWeapon>(weapons, false);
+    for (PrWeapon* w : weapons)
+        if (!w->hiddenWeapon) return w;
+    return nullptr;
+}
 }  // namespace
 
 void PrCharacterRagdoll::Awake() {
@@ -45,7 +55,7 @@ void PrCharacterRagdoll::Awake() {
 }
 
 void PrCharacterRagdoll::InitializeRagdoll() {
-    if (PrWeapon* w = gameObject().GetComponentInChildren<PrWeapon>(true)) {
+    if (PrWeapon* w = HeldWeapon(gameObject())) {
         weaponObject = &w->gameObject();
         SetLayerByName(w->gameObject(), "PlayerCharacter");
     }
@@ -81,6 +91,8 @@ void PrCharacterRagdoll::FreezeBones() {
 
 void PrCharacterRagdoll::ActivateRagdoll() {
     active = true;
+    // The weapon may have changed since the ragdoll was prepared.
+    if (PrWeapon* w = HeldWeapon(gameObject())) weaponObject = &w->gameObject();
     if (Animator* a = GetComponent<Animator>()) a->SetEnabled(false);
     for (auto& bone : ragdollBones) {
         GameObject* g = bone.get();

@@ -11,7 +11,7 @@ namespace rescate {
 
 namespace {
 // The controller's and the inventory's messages for the sprint and grenade buttons.
-const Name kStartSprint("EmpezarSprint"), kStopSprint("PararSprint"), kThrowGrenade("lanzaGranadas");
+const Name kStartSprint("EmpezarSprint"), kStopSprint("PararSprint"), kThrowGrenade("lanzaGranadas"), kPresiona("presiona");
 }  // namespace
 
 RESCATE_REFLECT(PrDesktopControls) {
@@ -31,6 +31,7 @@ void PrDesktopControls::Start() {
             fire_ = Name(names[InputSlot::Fire]);
             sprint_ = Name(names[InputSlot::Sprint]);
             throw_ = Name(names[InputSlot::Throw]);
+            use_ = Name(names[InputSlot::Use]);
         }
     }
 }
@@ -57,6 +58,7 @@ void PrDesktopControls::Update() {
     if (in.GetButtonDown(sprint_)) gameObject().SendMessage(kStartSprint);
     if (in.GetButtonUp(sprint_)) gameObject().SendMessage(kStopSprint);
     if (in.GetButtonDown(throw_)) gameObject().SendMessage(kThrowGrenade);
+    if (in.GetButtonDown(use_)) gameObject().SendMessage(kPresiona);
     if (!stick || stick->held()) return;
     const bool fire = in.GetButton(fire_) || in.GetAxis(fireTrigger_) > 0.5f;
 

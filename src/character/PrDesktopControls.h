@@ -1,7 +1,7 @@
 #pragma once
 // Desktop and gamepad controls for what the touch screen does with on-screen sticks and
-// buttons. The sprint and throw buttons run the touch operations (EmpezarSprint/PararSprint,
-// lanzaGranadas). For the fire stick: once the mouse moves, the stick
+// buttons. The sprint, throw and use buttons run the touch operations (EmpezarSprint/PararSprint,
+// lanzaGranadas, presiona). For the fire stick: once the mouse moves, the stick
 // points from the character toward the cursor with a light push (the character aims there)
 // and the left button makes it a full push (it fires); the player's right stick points it
 // directly, with the fire trigger or button as the full push. Touch play leaves it alone.
@@ -34,7 +34,7 @@ private:
     Vec2 ToStick(const Vec3& worldDir) const { return StickFor(controller_.get(), worldDir); }
     Ref<PrTopDownCharController> controller_;
     Ref<ui::Joystick> stick_;
-    Name lookX_, lookY_, fireTrigger_, aim_, fire_, sprint_, throw_;
+    Name lookX_, lookY_, fireTrigger_, aim_, fire_, sprint_, throw_, use_;
     Vec2 lastMouse_{0, 0};
     bool mouseDriving_ = false;
 };

@@ -119,6 +119,12 @@ public:
     void CantRotate() { b_CanRotate = false; }
     void PlayFootStepAudio() {}
 
+    // The record that carries player 1 from level to level (PrPlayerInfo.cpp): made at the
+    // first level of a run, saved when a level is completed, read when the character starts.
+    void CreatePlayerInfo();
+    void SavePlayerInfo();
+    void LoadPlayerInfo();
+
     // Degrees about the vertical axis of the camera rig (the parent of m_Cam); 0 without one.
     float CameraYaw() const;
 

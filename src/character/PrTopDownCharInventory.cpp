@@ -124,6 +124,7 @@ RESCATE_REFLECT(PrTopDownCharInventory) {
         .field("RedKeys", &C::RedKeys)
         .field("YellowKeys", &C::YellowKeys)
         .field("FullKeys", &C::FullKeys)
+        .field("HUDKeyIcons", &C::HUDKeyIcons)
         .field("Compass", &C::Compass)
         .field("CompassDistance", &C::CompassDistance)
         .field("CompassActive", &C::CompassActive)
@@ -180,6 +181,14 @@ RESCATE_REFLECT(PrTopDownCharInventory) {
         .message<&C::PickupKey>("PickupKey")
         .message<&C::FootStep>("FootStep")
         .message<&C::EndPickup>("EndPickup")
+        .message<&C::presiona>("presiona")
+        .message<&C::StartUsingGeneric>("StartUsingGeneric")
+        .message<&C::PickupItem>("PickupItem")
+        .message<&C::RollSound>("RollSound")
+        .message<&C::TestAssignTarget>("TestAssignTarget")
+        .message<&C::ActivateCompass>("ActivateCompass")
+        .message<&C::DeactivateCompass>("DeactivateCompass")
+        .message<&C::UnparentTransforms>("UnparentTransforms")
         .message<&C::SpawnTeleportFX>("SpawnTeleportFX")
         .message<&C::ApplyOneShotHealth>("ApplyOneShotHealth")
         .message<&C::Die>("Die");
@@ -216,6 +225,7 @@ void PrTopDownCharInventory::Start() {
     if (GameObject* bar = HUDHealthBar.get()) bar->transform().SetLocalScale(Vec3(1));
     CreateNoiseTrigger();
 
+    const bool carried = LoadCarriedOver();
     if (!InitialWeapons.empty()) InstantiateWeapons();
     Armed = true;
 
@@ -255,6 +265,8 @@ void PrTopDownCharInventory::Start() {
     AIUpdatePlayerCount();
     SetGrenadeText();
     if (oneShotHealth) ApplyOneShotHealth();
+    RefreshKeysHUD();
+    if (!carried) CreateCarriedOver();
     prepared_ = true;
 }
 
@@ -279,6 +291,7 @@ void PrTopDownCharInventory::Update() {
 
     if (alwaysAim) Aiming = UsingObject ? false : !sprinting;
 
+    ForgetWhatLeftReach();
     if (GameObject* helper = HUDUseHelper.get(); helper && UsableObject) helper->transform().SetRotation(math::Identity);
 
     UpdateStamina(dt);
@@ -308,21 +321,7 @@ void PrTopDownCharInventory::LateUpdate() {
         if (!busy)
             if (Transform* hand = WeaponR->transform().parent()) hand->LookAt(AimTarget->transform().position(), math::Up);
     }
-    // Compass
-    if (CompassActive) {
-        GameObject* target = CompassTarget.get();
-        if (!target) {
-            DeactivateCompass();
-        } else {
-            if (GameObject* compass = Compass.get()) compass->transform().LookAt(target->transform().position());
-            float d = math::Distance(transform().position(), target->transform().position());
-            if (TextMesh* t = CompassDistance.get()) t->text = std::to_string(static_cast<int>(std::lround(d))) + " Mts";
-            if (d <= 2.0f) {
-                CompassTarget = nullptr;
-                DeactivateCompass();
-            }
-        }
-    }
+    UpdateCompass();
 }
 
 void PrTopDownCharInventory::UpdateStamina(float dt) {

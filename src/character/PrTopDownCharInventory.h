@@ -2,8 +2,10 @@
 // The second behaviour of every player character, beside its controller. Its pieces live in
 // their own sources: the weapon belt (PrTopDownCharInventoryWeapons.cpp: slots, switching,
 // firing, reloads, melee, grenades), the vitals and death (PrTopDownCharInventoryVitals.cpp, on
-// the shared Vitals), the HUD, keys, compass, noise and footsteps (PrTopDownCharInventoryHUD.cpp);
-// creation, stamina and the frame stay in PrTopDownCharInventory.cpp.
+// the shared Vitals), the HUD layout, noise and footsteps (PrTopDownCharInventoryHUD.cpp), what
+// it does with the world around it: pickups and devices in reach, the use button, keys and the
+// compass (PrTopDownCharInventoryUse.cpp), the carried-over record (PrPlayerInfo.cpp); creation,
+// stamina and the frame stay in PrTopDownCharInventory.cpp.
 #include <array>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ namespace rescate {
 
 class Animator;
 class AudioSource;
+class Collider;
 class Renderer;
 class PrCharacterIK;
 class PrTopDownCharController;
@@ -104,6 +107,9 @@ public:
     int RedKeys = 0;
     int YellowKeys = 0;
     int FullKeys = 0;
+    // One icon per key colour (Blue, Yellow, Red, Full), shown while the character holds one,
+    // with the count in a text below it.
+    std::vector<Ref<GameObject>> HUDKeyIcons;
     Ref<GameObject> Compass;
     Ref<TextMesh> CompassDistance;
     bool CompassActive = false;
@@ -141,6 +147,8 @@ public:
     void Start() override;
     void Update() override;
     void LateUpdate() override;
+    void OnTriggerStay(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
 
     // --- weapons -------------------------------------------------------------------------------
     void InstantiateWeapons();
@@ -181,9 +189,16 @@ public:
     void SpawnTeleportFX();
 
     // --- interactions and HUD ------------------------------------------------------------------
+    void presiona();
+    void StartUsingGeneric(std::string_view Type);
+    void PickupItem();
     void PickupKey(int KeyType);
+    void RefreshKeysHUD();
     void ActivateCompass(GameObject* Target);
     void DeactivateCompass();
+    void TestAssignTarget();
+    void UnparentTransforms(GameObject* Target);
+    void RollSound(std::string_view SFX);
     void CreateNoiseTrigger();
     void MakeNoise(float volume);
     void FootStep(std::string_view stepType);
@@ -191,6 +206,16 @@ public:
     void SetSplitScreen(bool active, int tPlayers) override;
     void EndPickup();
     void StopUse();
+
+    // The player character ("Player") whose body touches `trigger`, when `other` is one of its
+    // colliders (a contact may come through its noise sphere rather than its capsule), or null.
+    static GameObject* PlayerTouching(const Collider& other, const Collider* trigger);
+    // The player character `other` belongs to when its body has left `trigger`, or null.
+    static GameObject* PlayerLeaving(const Collider& other, const Collider* trigger);
+
+    // --- the carried-over record ---------------------------------------------------------------
+    // Slot `weapon` takes the ammunition the record of player 1 kept for it.
+    void LoadBulletsAndClipsState(int weapon);
 
     // The fire stick's deflection (x, y) in -1..1.
     Vec2 FireStick() const;
@@ -212,6 +237,11 @@ public:
 
 private:
     int playerNumber() const;
+    void UpdateCompass();
+    void ForgetWhatLeftReach();
+    bool InReach(const Collider& other) const;
+    bool LoadCarriedOver();
+    void CreateCarriedOver();
     void PrepareEffects();
     void TakeHit(int damage, bool blood);
     void DamageFlash(float dt);
@@ -225,6 +255,8 @@ private:
     bool RollingOrSprinting() const;
     static void SetImageColor(GameObject* go, const Color& c);
     bool prepared_ = false;
+    float usableSeen_ = 0;  // game time of the last trigger stay of the remembered device
+    float pickupSeen_ = 0;  // ... and of the remembered pickup
     std::vector<ParticleSystem*> particles_;  // the death effect's, reused
     std::array<Name, InputSlot::Count> inputNames_{};
 };

@@ -1,4 +1,4 @@
-// The player's HUD links and layout, colours, keys, compass, noise, footsteps and devices in use.
+// The player's HUD links and layout, colours, noise and footsteps.
 #include "character/PrTopDownCharInventory.h"
 
 #include "cameras/PrTopDownCamera.h"
@@ -18,7 +18,6 @@ namespace rescate {
 
 namespace {
 const Name kSpeed("Speed"),
-    kStopUse("StopUse"),
     kMaskedColorA("_MaskedColorA");
 }  // namespace
 
@@ -59,29 +58,6 @@ void PrTopDownCharInventory::SetPlayerColors(int mode, int teamIndex, PrPlayerSe
             mr->material().SetColor(kMaskedColorA, colour);
             if (mode == 3) Log::Info(std::to_string(teamIndex));
         }
-}
-
-void PrTopDownCharInventory::PickupKey(int KeyType) {
-    switch (KeyType) {
-        case 0: ++BlueKeys; break;
-        case 1: ++YellowKeys; break;
-        case 2: ++RedKeys; break;
-        case 3: ++FullKeys; break;
-        default: break;
-    }
-}
-
-void PrTopDownCharInventory::ActivateCompass(GameObject* Target) {
-    if (!Target) return;
-    Log::Info("Compass activated " + Target->name());
-    if (GameObject* c = Compass.get()) c->SetActive(true);
-    CompassActive = true;
-    CompassTarget = Target;
-}
-
-void PrTopDownCharInventory::DeactivateCompass() {
-    CompassActive = false;
-    if (GameObject* c = Compass.get()) c->SetActive(false);
 }
 
 void PrTopDownCharInventory::CreateNoiseTrigger() {
@@ -162,19 +138,6 @@ void PrTopDownCharInventory::InitializeHUD() {
             if (PrPlayerSettings* s = c->playerSettings.get())
                 if (player >= 1 && static_cast<size_t>(player) <= s->playerColor.size())
                     SetImageColor(colourBar, s->playerColor[static_cast<size_t>(player - 1)]);
-}
-
-void PrTopDownCharInventory::StopUse() {
-    if (PrTopDownCharController* c = charController.get()) c->m_CanMove = true;
-    if (Animator* a = charAnimator.get()) a->SetTrigger(kStopUse);
-    UsingObject = false;
-    EnableArmIK(true);
-}
-
-void PrTopDownCharInventory::EndPickup() {
-    if (PrTopDownCharController* c = charController.get()) c->m_CanMove = true;
-    UsingObject = false;
-    EnableArmIK(true);
 }
 
 void PrTopDownCharInventory::MakeNoise(float volume) { actualNoise = volume; }

@@ -46,6 +46,7 @@ void PrTopDownCharInventory::InstantiateWeapons() {
         if (k < 0) continue;  // a starting weapon that is not in the list adds nothing
         if (i < actualWeaponTypes.size()) actualWeaponTypes[i] = k;
         PickupWeapon(k);
+        LoadBulletsAndClipsState(static_cast<int>(i));
     }
 }
 

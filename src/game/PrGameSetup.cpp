@@ -123,7 +123,6 @@ RESCATE_REFLECT(PrGameSetup) {
 // --- start-up ---------------------------------------------------------------------------------
 
 void PrGameSetup::Start() {
-    World& w = world();
     // The characters picked on the selection screen, if any. The record pads the list to four slots, so "picked" means some slot holds a character.
     bool picked = false;
     if (playersSettings)
@@ -147,9 +146,7 @@ void PrGameSetup::Start() {
                 PrWeapon* wpn = tmpl ? tmpl->GetComponent<PrWeapon>() : nullptr;
                 weaponNames.push_back(wpn ? wpn->WeaponName : std::string());
             }
-        std::vector<GameObject*> found;
-        w.FindGameObjectsWithTag(tags::Pickup, found);
-        pickups.assign(found.begin(), found.end());
+        SetUpPickups();
     }
     initializeEndzones();
     if (levelSettings) actualLevel = levelSettings->actualLevel;
@@ -200,7 +197,7 @@ void PrGameSetup::StartGame() {
             om->gameObject().SendMessage(kInitializeManager);
         }
     }
-    // The carried-over record of player 1 (resume after a game over) is not kept in this game yet.
+    ResumeFromRecord();
     World& w = world();
     if (w.scenes().activeSceneName() != "Training")
         if (GameObject* masks = w.Find("Mascaras")) masks->SendMessage(kInicializaJugar);
@@ -412,12 +409,10 @@ void PrGameSetup::UpdateLastPlayerPos(int thePlayer) {
     if (thePlayer < 0 || static_cast<size_t>(thePlayer) >= playersDeathPos.size()) return;
     if (PrTopDownCharController* c = ControllerOf(thePlayer))
         playersDeathPos[static_cast<size_t>(thePlayer)] = c->transform().position();
-    UpdateLastPlayerPosObjective(thePlayer);
+    // The record keeps where the last objective ended, not where the player fell: a restart
+    // resumes there rather than amid what killed them.
 }
 
-void PrGameSetup::UpdateLastPlayerPosObjective(int) {
-    // The carried-over record of player 1 would take the position here; this game keeps none yet.
-}
 
 void PrGameSetup::GameOver() {
     if (GameObject* ui = GameOverUI.get()) {
@@ -428,6 +423,7 @@ void PrGameSetup::GameOver() {
     }
     Log::Info("You Lose");
     CallEnemiesToStop();
+    RecordGameOver();
     for (int i = 0; i < kMaxPlayers; ++i)
         if (PrTopDownCharController* c = ControllerOf(i)) c->StopMoving("GameOver");
 }
@@ -466,7 +462,7 @@ void PrGameSetup::SetLevelComplete() {
 
 void PrGameSetup::LevelDone() {
     Log::Info("Level Complete - Loading Next Level");
-    // Health, weapons and ammunition would be carried over here once the record exists.
+    if (mode == GameMode::SinglePlayer) SaveCarryOver();
     LoadNextLevel();
 }
 

@@ -143,6 +143,12 @@ public:
     CharacterInventoryLink* InventoryOf(int playerIndex) const;
     PrTopDownCharController* ControllerOf(int playerIndex) const;
 
+    // Pickups, item spawners and the carried-over record (PrGameSetupInteractions.cpp).
+    void SetUpPickups();
+    void ResumeFromRecord();
+    void RecordGameOver();
+    void SaveCarryOver();
+
 private:
     // The wave the survival mode plays now, or null without waves.
     PrSurvivalWave* CurrentWave() const;

@@ -2,12 +2,14 @@
 // driven as the desktop and touch controls drive it, frames stepped at 60 a second.
 #include <gtest/gtest.h>
 
+#include "character/PrCharacterRagdoll.h"
 #include "character/PrTopDownCharInventory.h"
 #include "records/PrWeaponList.h"
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/TextMesh.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Text.h"
@@ -229,6 +231,49 @@ TEST_F(Inventory, GrenadesCountTheirLimitAndThrowHarderFartherAway) {
     EXPECT_EQ(Text(inv, inv->HUDGrenadesCount), "1");
     inv->EndThrow();
     EXPECT_FALSE(inv->isThrowing);
+}
+
+TEST_F(Inventory, TheRagdollDropsTheWeaponInTheHandNotTheHolsteredOne) {
+    auto* inv = Spawn(R"(["@templates/pistol.json", "@templates/rifle.json"])");
+    auto* ragdoll = inv->GetComponent<PrCharacterRagdoll>();
+    ASSERT_NE(ragdoll, nullptr);
+    EXPECT_EQ(ragdoll->weaponObject.get(), inv->Weapon[1].get());  // the rifle in the hand
+    world.RunFrames(30);
+    inv->cambiaArma();  // the pistol comes out, the rifle goes to the holster
+    ASSERT_EQ(inv->ActiveWeapon, 0);
+    ragdoll->ActivateRagdoll();
+    EXPECT_EQ(ragdoll->weaponObject.get(), inv->Weapon[0].get());
+    EXPECT_EQ(inv->Weapon[0]->transform().parent(), nullptr);
+    EXPECT_EQ(inv->Weapon[1]->transform().parent(), &inv->WeaponR->transform());
+}
+
+TEST_F(Inventory, TheCompassPointsAtItsTargetUntilArrivalOrUntilTheTargetIsGone) {
+    auto* inv = Spawn("[]");
+    GameObject* compass = world.CreateObject("Compass");
+    auto* distance = world.CreateObject("Distance")->AddComponent<TextMesh>();
+    inv->Compass = compass;
+    inv->CompassDistance = distance;
+    GameObject* target = world.CreateObject("Target");
+    target->transform().SetPosition({0, 0, 2.4f});
+    inv->ActivateCompass(target);
+    EXPECT_TRUE(Log::Contains("Compass activated Target"));
+    world.Step(kDt);
+    EXPECT_TRUE(compass->activeSelf());
+    EXPECT_EQ(distance->text, "2 Mts");
+    target->transform().SetPosition({0, 0, 2});
+    world.Step(kDt);
+    EXPECT_FALSE(inv->CompassActive);
+    EXPECT_FALSE(compass->activeSelf());
+    EXPECT_FALSE(inv->CompassTarget);
+    inv->ActivateCompass(target);
+    target->transform().SetPosition({0, 0, 30});
+    world.DestroyImmediate(target);
+    world.Step(kDt);
+    EXPECT_FALSE(inv->CompassActive);
+    // Key types past Full count nothing.
+    inv->PickupKey(4);
+    inv->PickupKey(-1);
+    EXPECT_EQ(inv->BlueKeys + inv->YellowKeys + inv->RedKeys + inv->FullKeys, 0);
 }
 
 }  // namespace

@@ -1,0 +1,109 @@
+// The autopilot's errands when nobody is to be fought: take every pickup, use the devices that
+// will start (a refused one is tried again after the next pickup, which may be its key), then
+// walk the scene's route.
+#include "character/PrBotPilot.h"
+
+#include "character/PrTopDownCharInventory.h"
+#include "character/UsableDeviceLink.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "weapons/TagsAndMessages.h"
+
+namespace rescate {
+
+namespace {
+constexpr float kRouteReach = 1.2f;   // metres from a route point that count as there
+constexpr float kSpotMemory = 1.0f;   // metres around a taken pickup's spot it ignores
+constexpr float kPressPause = 0.5f;   // seconds between presses of use
+}  // namespace
+
+bool PrBotPilot::Seen(const GameObject& enemy) const {
+    const Vec3 eye = transform().position() + Vec3(0, 1.4f, 0);
+    const Vec3 to = enemy.transform().position() + Vec3(0, 1.2f, 0) - eye;
+    const float d = math::Magnitude(to);
+    if (d < 1e-3f) return true;
+    RaycastHit hit;
+    if (!PhysicsWorld::Of(world()).Raycast(eye, to / d, hit, d, kAllLayers, QueryTriggers::Ignore) || !hit.collider) return true;
+    const Transform& t = hit.collider->gameObject().transform();
+    return &t == &enemy.transform() || t.IsChildOf(enemy.transform()) || t.IsChildOf(transform());
+}
+
+GameObject* PrBotPilot::NearestTagged(Name tag) const {
+    std::vector<GameObject*>& found = scratch_;
+    found.clear();
+    world().FindGameObjectsWithTag(tag, found);
+    const Vec3 me = transform().position();
+    GameObject* best = nullptr;
+    float bestD = 1e9f;
+    for (GameObject* go : found) {
+        const Vec3 p = go->transform().position();
+        bool skip = false;
+        for (const Vec3& t : taken_) skip = skip || math::Distance(t, p) < kSpotMemory;
+        if (tag == tags::Usable) {
+            UsableDeviceLink* device = UsableDeviceLink::On(*go);
+            skip = skip || !device || !device->DeviceEnabled();
+            for (const Ref<GameObject>& r : refused_) skip = skip || r.get() == go;
+        }
+        if (skip) continue;
+        const float d = math::Distance(me, p);
+        if (d < bestD) {
+            bestD = d;
+            best = go;
+        }
+    }
+    return best;
+}
+
+bool PrBotPilot::Errand(Vec3& move) {
+    PrTopDownCharInventory* inv = inventory_.get();
+    if (!inv) return false;
+    move = Vec3(0);
+    // A use or a pickup under way: stand still until it ends.
+    if (inv->UsingObject) return true;
+    useWait_ -= world().time().deltaTime;
+    if (useWait_ <= 0) {
+        if (GameObject* p = inv->PickupObj.get()) {
+            taken_.push_back(p->transform().position());
+            refused_.clear();
+            Log::Info("Autopilot takes " + p->name());
+            inv->presiona();
+            useWait_ = kPressPause;
+            return true;
+        }
+        if (GameObject* d = inv->UsableObject.get()) {
+            bool refused = false;
+            for (const Ref<GameObject>& r : refused_) refused = refused || r.get() == d;
+            UsableDeviceLink* device = UsableDeviceLink::On(*d);
+            if (!refused && device && device->DeviceEnabled()) {
+                inv->presiona();
+                useWait_ = kPressPause;
+                if (inv->UsingObject)
+                    Log::Info("Autopilot uses " + d->name());
+                else
+                    refused_.push_back(d);
+                return true;
+            }
+        }
+    }
+    GameObject* goal = NearestTagged(tags::Pickup);
+    if (!goal) goal = NearestTagged(tags::Usable);
+    while (!goal && routeIndex_ < route_.size()) {
+        GameObject* p = route_[routeIndex_].get();
+        if (p && math::Distance(transform().position(), p->transform().position()) > kRouteReach) {
+            goal = p;
+        } else if (routeIndex_ + 1 < route_.size()) {
+            ++routeIndex_;
+        } else {
+            return true;  // at the end of the route: stay
+        }
+    }
+    if (!goal) return false;
+    Vec3 to = goal->transform().position() - transform().position();
+    to.y = 0;
+    if (math::Magnitude(to) > 0.3f) move = math::Normalized(to);
+    return true;
+}
+
+}  // namespace rescate

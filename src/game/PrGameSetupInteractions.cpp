@@ -1,0 +1,106 @@
+// The game controller's side of the level's interactables and of the carried-over record:
+// pickups and item spawners get their set-up at level start; a game over marks the record to
+// resume with one life fewer; a completed level saves into it; a restart reads it back.
+#include "game/PrGameSetup.h"
+
+#include <nlohmann/json.hpp>
+
+#include "character/PrPlayerInfo.h"
+#include "character/PrTopDownCharController.h"
+#include "objectives/PrItemsSpawner.h"
+#include "objectives/PrPickupObject.h"
+#include "platform/core/ClassInfo.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "weapons/TagsAndMessages.h"
+
+namespace rescate {
+
+namespace {
+// The objectives manager is reached through its registration table.
+std::optional<int> ReadInt(const Behaviour& b, std::string_view field) {
+    const FieldInfo* f = b.classInfo().FindFieldNamed(field);
+    if (!f) return std::nullopt;
+    Json v = f->save(&b);
+    return v.is_number_integer() ? std::optional<int>(v.get<int>()) : std::nullopt;
+}
+
+void WriteInt(Behaviour& b, std::string_view field, int value) {
+    const FieldInfo* f = b.classInfo().FindFieldNamed(field);
+    if (!f) return;
+    struct NoRefs : LoadContext {
+        Object* ResolveObject(const Json&, const ClassInfo*) override { return nullptr; }
+        Asset* ResolveAsset(const Json&, const ClassInfo&) override { return nullptr; }
+    } ctx;
+    f->load(&b, Json(value), ctx);
+}
+}  // namespace
+
+void PrGameSetup::SetUpPickups() {
+    World& w = world();
+    std::vector<GameObject*> found;
+    w.FindGameObjectsWithTag(tags::Pickup, found);
+    pickups.assign(found.begin(), found.end());
+    for (GameObject* go : found)
+        if (PrPickupObject* p = go->GetComponent<PrPickupObject>()) {
+            p->ColorSetup = playerSettings;
+            p->weaponNames = weaponNames;
+            p->Initialize();
+        }
+    std::vector<PrItemsSpawner*> spawners;
+    w.FindObjectsOfType(spawners);
+    for (PrItemsSpawner* s : spawners) {
+        s->settings = playerSettings;
+        s->weaponNames = weaponNames;
+    }
+}
+
+void PrGameSetup::ResumeFromRecord() {
+    PrPlayerInfo* info = PrPlayerInfo::player1.get();
+    if (!info) return;
+    if (!info->loadPrevSettings) {
+        // A fresh start: until an objective ends, a restart puts the player back at the spawn.
+        if (PrTopDownCharController* c = ControllerOf(0)) info->lastPlayerPosition = c->transform().position();
+        return;
+    }
+    if (Behaviour* om = ObjectivesManagerHere()) {
+        WriteInt(*om, "startingObjective", info->lastObjectiveActive);
+        WriteInt(*om, "actualObjective", info->lastObjectiveActive);
+    }
+    if (PrTopDownCharController* c = ControllerOf(0)) c->transform().SetPosition(info->lastPlayerPosition);
+    if (useLives && !livesPerPlayer.empty()) livesPerPlayer[0] = info->lives;
+    if (GameObject* ui = actualGameOverUI.get()) {
+        Log::Info("Turning Off GameOver UI");
+        ui->SetActive(false);
+    }
+}
+
+void PrGameSetup::UpdateLastPlayerPosObjective(int thePlayer) {
+    PrPlayerInfo* info = PrPlayerInfo::player1.get();
+    if (!info) return;
+    if (PrTopDownCharController* c = ControllerOf(thePlayer)) info->lastPlayerPosition = c->transform().position();
+}
+
+void PrGameSetup::RecordGameOver() {
+    PrPlayerInfo* info = PrPlayerInfo::player1.get();
+    if (!info) return;
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        if (!ControllerOf(i)) continue;
+        info->loadPrevSettings = true;
+        if (Behaviour* om = objectivesManager.get()) info->lastObjectiveActive = ReadInt(*om, "actualObjective").value_or(0);
+        if (useLives && !livesPerPlayer.empty()) info->lives = livesPerPlayer[0] - 1;
+    }
+}
+
+void PrGameSetup::SaveCarryOver() {
+    for (int i = 0; i < kMaxPlayers; ++i)
+        if (PrTopDownCharController* c = ControllerOf(i)) c->SavePlayerInfo();
+    // The next level starts at its own beginning: a resume point of this one means nothing there.
+    if (PrPlayerInfo* info = PrPlayerInfo::player1.get()) {
+        info->loadPrevSettings = false;
+        info->lastObjectiveActive = 0;
+    }
+}
+
+}  // namespace rescate

@@ -1,0 +1,129 @@
+#include "objectives/PrPickupObject.h"
+
+#include <nlohmann/json.hpp>
+
+#include "character/PrTopDownCharInventory.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/ClassInfo.h"
+#include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/TextMesh.h"
+#include "weapons/TagsAndMessages.h"
+
+namespace rescate {
+
+namespace {
+const Name kTintColor("_TintColor"), kPillado("pillado");
+}
+
+RESCATE_REFLECT(PrPickupObject) {
+    using C = PrPickupObject;
+    r.field("Player", &C::Player)
+        .field("MeshSelector", &C::MeshSelector)
+        .field("ShowSelectorAlways", &C::ShowSelectorAlways)
+        .field("ColorSetup", &C::ColorSetup)
+        .field("activeColor", &C::activeColor)
+        .field("showText", &C::showText)
+        .field("UseText", &C::UseText)
+        .field("itemName", &C::itemName)
+        .field("weaponNames", &C::weaponNames);
+    r.message<&C::PickupObjectNow>("PickupObjectNow").message<&C::Initialize>("Initialize");
+}
+
+// The tag is set here, at creation, so the game controller finds every pickup at its start.
+void PrPickupObject::Awake() {
+    gameObject().SetTag(tags::Pickup);
+    ShowHighlight();
+    UseText = gameObject().GetComponentInChildren<TextMesh>(true);
+}
+
+void PrPickupObject::ShowHighlight() {
+    Renderer* ring = MeshSelector.get();
+    if (!ring) return;
+    if (PrPlayerSettings* s = ColorSetup.get()) {
+        ShowSelectorAlways = s->AlwaysShowPickups;
+        ChangeColor();
+    }
+    ring->gameObject().SetActive(ShowSelectorAlways);
+}
+
+void PrPickupObject::Initialize() {
+    SetName();
+    ShowHighlight();
+    PrPlayerSettings* s = ColorSetup.get();
+    if (!s) return;
+    UseText = gameObject().GetComponentInChildren<TextMesh>(true);
+    TextMesh* text = UseText.get();
+    if (!text) {
+        Log::Info("No Text Found");
+        return;
+    }
+    SetName();
+    showText = s->showPickupText;
+    text->text = itemName;
+    text->color = s->PickupTextColor;
+    text->lineSpacing = 1;
+    text->SetEnabled(false);
+}
+
+void PrPickupObject::ChangeColor() {
+    PrPlayerSettings* s = ColorSetup.get();
+    Renderer* ring = MeshSelector.get();
+    if (!s) return;
+    TextMesh* text = UseText.get();
+    if (ring) ring->material().SetColor(kTintColor, activeColor ? s->ActivePickupColor : s->InactivePickupColor);
+    if (showText && text) text->SetEnabled(activeColor);
+}
+
+void PrPickupObject::OnTriggerStay(Collider& other) {
+    GameObject* player = PrTopDownCharInventory::PlayerTouching(other, GetComponent<Collider>());
+    if (!player) return;
+    if (Renderer* ring = MeshSelector.get(); ring && !activeColor) {
+        ring->gameObject().SetActive(true);
+        activeColor = true;
+        ChangeColor();
+    }
+    Player = player;
+}
+
+void PrPickupObject::OnTriggerExit(Collider& other) {
+    if (!PrTopDownCharInventory::PlayerLeaving(other, GetComponent<Collider>())) return;
+    if (Renderer* ring = MeshSelector.get()) {
+        ring->gameObject().SetActive(false);
+        activeColor = false;
+        ChangeColor();
+    }
+    Player = nullptr;
+}
+
+PrTopDownCharInventory* PrPickupObject::Taker() const {
+    GameObject* p = Player.get();
+    return p ? p->GetComponent<PrTopDownCharInventory>() : nullptr;
+}
+
+void PrPickupObject::PickupObjectNow(int) {
+    GameObject& go = gameObject();
+    go.SendMessageUpwards(msg::TargetPickedUp);
+    go.SendMessageUpwards(msg::CollectablePickup);
+    Log::Info(go.tag().str());
+    if (go.name().rfind("Rehen", 0) == 0) {
+        // A hostage is freed where it stands.
+        if (const ClassInfo* rehen = ClassInfo::Find("Rehenes"))
+            if (Behaviour* b = go.GetComponent(*rehen))
+                if (const FieldInfo* f = rehen->FindFieldNamed("RehenPillado")) {
+                    struct NoRefs : LoadContext {
+                        Object* ResolveObject(const Json&, const ClassInfo*) override { return nullptr; }
+                        Asset* ResolveAsset(const Json&, const ClassInfo&) override { return nullptr; }
+                    } ctx;
+                    f->load(b, Json(true), ctx);
+                }
+        if (Animator* a = go.GetComponent<Animator>()) a->SetTrigger(kPillado);
+        return;
+    }
+    world().Destroy(&go);
+}
+
+}  // namespace rescate
