@@ -108,7 +108,7 @@ bool InputRecorder::Open(const std::string& path, const RunStart& start, std::st
     Json head = {{"recording", "rescate"}, {"version", kVersion}, {"seed", start.seed}, {"scene", start.scene},
                  {"bot", start.bot},       {"bindings", start.bindings},              {"store", start.store},
                  {"script", start.script}};
-    out_ << head.dump() << "\n";
+    out_ << head.dump() << std::endl;
     // The first frame is written against an empty device state, as a fresh run starts from.
     last_ = DeviceState{};
     lastMousePresent_ = false;
@@ -147,7 +147,8 @@ void InputRecorder::Capture(int frame, const DeviceState& dev, bool mousePresent
     lastMousePresent_ = mousePresent;
     if (f.is_null()) return;
     f["f"] = frame;
-    out_ << f.dump() << "\n";
+    // Flushed at once, so a run that crashes still leaves the input that led there.
+    out_ << f.dump() << std::endl;
 }
 
 bool InputRecorder::Finish(int frames, const std::string& stateHash, std::string& error) {
