@@ -95,8 +95,8 @@ struct RunContext {
         return true;
     }
 
-    // One frame's step with what the frame reads recorded or replayed; false when a watch
-    // names nothing after the first.
+    // One frame's step, with what the frame reads recorded or replayed; false when, after the
+    // first frame, a watch names nothing.
     bool Step() {
         Input& in = Input::Of(world);
         if (player) player->Apply(ran, in);
