@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include "AppOptions.h"
+
 #include <cstring>
 
 #include "platform/core/Log.h"
@@ -31,16 +33,12 @@ void Mix(uint64_t& h, const void* data, size_t n) {
 
 nlohmann::json WatchValue(World& world, const std::string& watch) {
     nlohmann::json out;
-    size_t colon = watch.rfind(':');
-    size_t dot = colon == std::string::npos ? std::string::npos : watch.find('.', colon);
-    if (colon == std::string::npos || dot == std::string::npos) {
+    std::string path, cls, field;
+    if (!SplitWatch(watch, path, cls, field)) {
         out["error"] = "expected OBJECT_PATH:Behaviour.field";
         out["value"] = nullptr;
         return out;
     }
-    std::string path = watch.substr(0, colon);
-    std::string cls = watch.substr(colon + 1, dot - colon - 1);
-    std::string field = watch.substr(dot + 1);
     GameObject* go = FindAnyByPath(world, path);
     const ClassInfo* ci = ClassInfo::Find(cls);
     Behaviour* b = go && ci ? go->GetComponent(*ci) : nullptr;
@@ -73,6 +71,12 @@ uint64_t StateHash(World& world) {
     return h;
 }
 
+std::string StateHashHex(World& world) {
+    char hex[20];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(StateHash(world)));
+    return hex;
+}
+
 nlohmann::json BuildReport(World& world, const Store* store, int framesRun, uint64_t seed,
                            const std::vector<std::string>& watch) {
     nlohmann::json r;
@@ -96,9 +100,7 @@ nlohmann::json BuildReport(World& world, const Store* store, int framesRun, uint
         w[what] = v.contains("error") ? v : v["value"];
     }
     r["watch"] = std::move(w);
-    char hex[20];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(StateHash(world)));
-    r["stateHash"] = hex;
+    r["stateHash"] = StateHashHex(world);
     r["objects"] = world.objects().size();
     return r;
 }

@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
+#include <limits>
+#include <memory>
 #include <thread>
 
 #include "AppOptions.h"
+#include "Replay.h"
 #include "Report.h"
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/Log.h"
@@ -16,12 +20,13 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/input/UserSettings.h"
 #include "platform/store/Store.h"
 
 #if __has_include("platform/render/Display.h")
+#include "Screenshot.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/SdlInputBackend.h"
-#include "platform/input/UserSettings.h"
 #include "platform/render/Display.h"
 #define RESCATE_HAVE_DISPLAY 1
 #endif
@@ -30,6 +35,10 @@ using namespace rescate;
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
+// Exit codes: 1 the run failed, 2 a bad command line or file, 3 an error nothing else caught.
+constexpr int kRunFailed = 1;
+constexpr int kBadInput = 2;
+constexpr int kFatal = 3;
 
 std::string AssetRoot() {
     if (const char* env = std::getenv("RESCATE_ASSETS"); env && *env) return env;
@@ -46,35 +55,106 @@ int FramesToRun(const AppOptions& o, const ScriptedInput* script) {
 
 bool WriteReport(const std::string& path, const nlohmann::json& report) {
     std::string tmp = path + ".tmp";
+    bool ok = false;
     {
         std::ofstream out(tmp);
-        if (!out) return false;
-        out << report.dump(2) << "\n";
-        if (!out.good()) return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
-}
-
-int RunHeadless(World& world, const AppOptions& o, const ScriptedInput* script, Store* store) {
-    int frames = FramesToRun(o, script);
-    int ran = 0;
-    while (ran < frames && !world.quitRequested()) {
-        world.Step(kFrame);
-        ++ran;
-    }
-    if (!o.report.empty()) {
-        if (!WriteReport(o.report, BuildReport(world, store, ran, o.seed, o.watch))) {
-            std::fprintf(stderr, "rescate: cannot write the report to %s\n", o.report.c_str());
-            return 1;
+        if (out) {
+            out << report.dump(2) << "\n";
+            out.close();
+            ok = !out.fail();
         }
     }
-    std::printf("Ran %d frames of %s (%.2f s of game time)\n", ran, world.scenes().activeSceneName().c_str(),
-                world.time().time);
-    return 0;
+    ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(tmp.c_str());
+    return ok;
+}
+
+// What both kinds of run share around their frame loop: the recording, the replay and the report.
+struct RunContext {
+    World& world;
+    const AppOptions& o;
+    Store* store = nullptr;
+    std::unique_ptr<InputRecorder> recorder;
+    const Recording* replay = nullptr;
+    std::unique_ptr<InputPlayer> player;
+    int ran = 0;
+    bool watchesChecked = false;
+
+    // A watch that names nothing would only show up as an error inside the report. Checked
+    // once start-up has run (the game controller makes the players in its first frame).
+    bool CheckWatches() {
+        watchesChecked = true;
+        for (const std::string& w : o.watch) {
+            nlohmann::json v = WatchValue(world, w);
+            if (v.contains("error")) {
+                std::fprintf(stderr, "rescate: --watch %s: %s in %s\n", w.c_str(), v["error"].get<std::string>().c_str(),
+                             world.scenes().activeSceneName().c_str());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // One frame's step, with what the frame reads recorded or replayed; false when, after the
+    // first frame, a watch names nothing.
+    bool Step() {
+        Input& in = Input::Of(world);
+        if (player) player->Apply(ran, in);
+        if (recorder) recorder->Capture(ran, in.devices(), in.mousePresent());
+        world.Step(kFrame);
+        ++ran;
+        return watchesChecked || CheckWatches();
+    }
+
+    int Finish() {
+        if (!watchesChecked && !CheckWatches()) return kBadInput;
+        std::string hash = StateHashHex(world);
+        int rc = 0;
+        if (recorder) {
+            std::string error;
+            if (!recorder->Finish(ran, hash, error)) {
+                std::fprintf(stderr, "rescate: %s\n", error.c_str());
+                rc = kRunFailed;
+            }
+        }
+        bool matched = replay && replay->stateHash == hash && replay->frameCount == ran;
+        if (!o.report.empty()) {
+            nlohmann::json r = BuildReport(world, store, ran, replay ? replay->start.seed : o.seed, o.watch);
+            if (replay)
+                r["replay"] = {{"recording", o.replay}, {"recordedHash", replay->stateHash}, {"matched", matched}};
+            if (!WriteReport(o.report, r)) {
+                std::fprintf(stderr, "rescate: cannot write the report to %s\n", o.report.c_str());
+                rc = kRunFailed;
+            }
+        }
+        if (replay) {
+            if (matched) {
+                std::printf("Replay of %s matched the recorded state hash %s after %d frames\n", o.replay.c_str(),
+                            hash.c_str(), ran);
+            } else {
+                std::fprintf(stderr, "rescate: replay of %s did not match: recorded %s after %d frames, got %s after %d\n",
+                             o.replay.c_str(), replay->stateHash.c_str(), replay->frameCount, hash.c_str(), ran);
+                rc = kRunFailed;
+            }
+        }
+        return rc;
+    }
+};
+
+int RunHeadless(RunContext& run, int frames) {
+    World& world = run.world;
+    while (run.ran < frames && !world.quitRequested())
+        if (!run.Step()) return kBadInput;
+    int rc = run.Finish();
+    std::printf("Ran %d frames of %s (%.2f s of game time)\n", run.ran, world.scenes().activeSceneName().c_str(),
+                static_cast<double>(world.time().time));
+    return rc;
 }
 
 #ifdef RESCATE_HAVE_DISPLAY
-int RunWindowed(World& world, const AppOptions& o, const UserSettings& settings) {
+int RunWindowed(RunContext& run, const UserSettings& settings) {
+    World& world = run.world;
+    const AppOptions& o = run.o;
     DisplayOptions d;
     d.width = o.screenGiven ? o.width : settings.width;
     d.height = o.screenGiven ? o.height : settings.height;
@@ -84,7 +164,7 @@ int RunWindowed(World& world, const AppOptions& o, const UserSettings& settings)
     std::unique_ptr<Display> display = Display::Open(world, d, error);
     if (!display) {
         std::fprintf(stderr, "rescate: cannot open a window: %s\n", error.c_str());
-        return 1;
+        return kRunFailed;
     }
     world.SetRunMode(false, o.bot);
     // Declared after the display, so it goes first.
@@ -95,30 +175,37 @@ int RunWindowed(World& world, const AppOptions& o, const UserSettings& settings)
     audio.SetEffectsVolume(settings.effectsVolume);
     audio.SetMusicVolume(settings.musicVolume);
 
+    auto frame = [&] {
+        devices.Poll();
+        if (!run.Step()) return false;
+        display->RenderFrame();
+        return true;
+    };
     if (!o.screenshot.empty()) {
         int frames = o.frames >= 0 ? o.frames : 30;
-        for (int i = 0; i < frames; ++i) {
+        while (run.ran < frames) {
             display->PumpEvents();
-            devices.Poll();
-            world.Step(kFrame);
-            display->RenderFrame();
+            if (!frame()) return kBadInput;
         }
-        if (!display->SaveScreenshot(o.screenshot, error)) {
-            std::fprintf(stderr, "rescate: screenshot failed: %s\n", error.c_str());
-            return 1;
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        if (!display->ReadPixels(px, w, h) || !WriteScreenshot(o.screenshot, px, w, h, error)) {
+            std::fprintf(stderr, "rescate: screenshot failed: %s\n", error.empty() ? "no frame was drawn" : error.c_str());
+            return kRunFailed;
         }
         std::printf("Saved %s after %d frames of %s\n", o.screenshot.c_str(), frames,
                     world.scenes().activeSceneName().c_str());
-        return 0;
+        return run.Finish();
     }
+    // A window run ends when the player closes it, or after --frames / --seconds when given.
+    const bool bounded = o.frames >= 0 || o.seconds >= 0;
+    const int limit = bounded ? FramesToRun(o, nullptr) : 0;
     // The game's motion is tuned per frame at 60 a second, so play is paced at 60.
     using clock = std::chrono::steady_clock;
     auto next = clock::now();
     const auto step = std::chrono::microseconds(16667);
-    while (!world.quitRequested() && display->PumpEvents()) {
-        devices.Poll();
-        world.Step(kFrame);
-        display->RenderFrame();
+    while ((!bounded || run.ran < limit) && !world.quitRequested() && display->PumpEvents()) {
+        if (!frame()) return kBadInput;
         next += step;
         auto now = clock::now();
         if (next > now)
@@ -126,28 +213,51 @@ int RunWindowed(World& world, const AppOptions& o, const UserSettings& settings)
         else if (now - next > step * 5)
             next = now;  // fell far behind: do not race to catch up
     }
-    return 0;
+    return run.Finish();
 }
 #endif
-}  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // Software GL frees and re-grabs large buffers every frame unless glibc keeps them.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     AppOptions o;
     std::string error;
     if (!ParseArgs(argc, argv, o, error)) {
         std::fprintf(stderr, "rescate: %s\n%s", error.c_str(), Usage());
-        return 2;
+        return kBadInput;
     }
     if (o.help) {
         std::printf("%s", Usage());
         return 0;
     }
+    if (!CheckPaths(o, error)) {
+        std::fprintf(stderr, "rescate: %s\n", error.c_str());
+        return kBadInput;
+    }
     if (o.demo) {
         o.headless = true;
         o.bot = true;
     }
+    Recording recording;
+    if (!o.replay.empty()) {
+        if (!LoadRecording(o.replay, recording, error)) {
+            std::fprintf(stderr, "rescate: %s\n", error.c_str());
+            return kBadInput;
+        }
+        o.seed = recording.start.seed;
+        o.bot = recording.start.bot;
+        o.scene = recording.start.scene;
+    }
+    ScriptedInput script;
+    if (!o.input.empty() && !script.LoadFile(o.input, error)) {
+        std::fprintf(stderr, "rescate: %s\n", error.c_str());
+        return kBadInput;
+    }
+    if (!recording.start.script.is_null() && !script.Load(recording.start.script, o.replay, error)) {
+        std::fprintf(stderr, "rescate: %s: the input script: %s\n", o.replay.c_str(), error.c_str());
+        return kBadInput;
+    }
+    const bool scripted = !o.input.empty() || !recording.start.script.is_null();
 
     World world({AssetRoot(), o.seed});
     world.SetRunMode(o.headless, o.bot);
@@ -155,33 +265,41 @@ int main(int argc, char** argv) {
     Store store;
     // A headless run never touches the player's saved progress unless it is given a store.
     std::string storePath = !o.store.empty() ? o.store : o.headless ? std::string(":memory:") : Store::DefaultPath();
-    if (store.Open(storePath)) world.SetStore(&store);
-
-#ifdef RESCATE_HAVE_DISPLAY
-    // Headless runs ignore the player's own settings, so they repeat on any machine.
-    UserSettings settings;
-    bool windowed = !o.headless;
-    if (windowed) settings.Load(UserSettings::DefaultPath());
-    if (world.assets().Exists("input.json")) {
-        if (windowed)
-            settings.LoadInputMap(Input::Of(world), world.assets().Resolve("input.json"));
-        else
-            Input::Of(world).LoadMapFile(world.assets().Resolve("input.json"));
+    if (storePath.empty() || !store.Open(storePath) || !store.isOpen()) {
+        std::fprintf(stderr, "rescate: cannot open the store%s%s (see the log above)\n", storePath.empty() ? "" : " at ",
+                     storePath.c_str());
+        return kRunFailed;
     }
-#else
-    if (world.assets().Exists("input.json")) Input::Of(world).LoadMapFile(world.assets().Resolve("input.json"));
-#endif
-    ScriptedInput script;
-    if (!o.input.empty()) {
-        if (!script.LoadFile(o.input, error)) {
-            std::fprintf(stderr, "rescate: %s\n", error.c_str());
-            return 2;
+    // A replay starts from the saved keys the recorded run began with.
+    using StoreValue = decltype(store.All())::value_type::second_type;
+    for (auto& [key, value] : recording.start.store.items()) {
+        if (value < std::numeric_limits<StoreValue>::min() || value > std::numeric_limits<StoreValue>::max()) {
+            std::fprintf(stderr, "rescate: %s: line 1: \"store\": \"%s\" is out of range\n", o.replay.c_str(), key.c_str());
+            return kBadInput;
         }
-        Input::Of(world).SetScript(&script);
+        if (!store.SetInt(key, value.get<StoreValue>())) return kRunFailed;
     }
+    world.SetStore(&store);
+
+    // Headless runs ignore the player's own settings, so they repeat on any machine; a replay
+    // takes the bindings its recording was made with.
+    UserSettings settings;
+    const bool windowed = !o.headless;
+    if (windowed) settings.Load(UserSettings::DefaultPath());
+    if (!o.replay.empty()) {
+        try {
+            settings.bindings = recording.start.bindings.get<decltype(settings.bindings)>();
+        } catch (const nlohmann::json::exception&) {
+            std::fprintf(stderr, "rescate: %s: line 1: expected \"bindings\": axis names with sides and key names\n",
+                         o.replay.c_str());
+            return kBadInput;
+        }
+    }
+    if (world.assets().Exists("input.json")) settings.LoadInputMap(Input::Of(world), world.assets().Resolve("input.json"));
+    if (scripted) Input::Of(world).SetScript(&script);
 
     SceneManager& scenes = world.scenes();
-    if (!scenes.LoadBuildList()) return 1;
+    if (!scenes.LoadBuildList()) return kRunFailed;
     std::string scene = o.scene;
     if (scene.empty()) {
         if (o.demo && scenes.IndexOf("Arena") >= 0)
@@ -190,13 +308,66 @@ int main(int argc, char** argv) {
             scene = scenes.NameAt(0);
     }
     if (o.demo) std::printf("Headless demo: the autopilot plays %s\n", scene.c_str());
-    if (!scenes.LoadSceneNow(scene)) return 1;
+    if (!scenes.LoadSceneNow(scene)) return kRunFailed;
+    RunContext run{world, o, &store};
+    if (!o.record.empty()) {
+        RunStart start;
+        start.seed = o.seed;
+        start.scene = scene;
+        start.bot = o.bot;
+        for (const auto& [name, sides] : settings.bindings) start.bindings[name] = sides;
+        for (const auto& [key, value] : store.All()) start.store[key] = value;
+        if (scripted) start.script = ScriptToJson(script);
+        run.recorder = std::make_unique<InputRecorder>();
+        if (!run.recorder->Open(o.record, start, error)) {
+            std::fprintf(stderr, "rescate: %s\n", error.c_str());
+            return kBadInput;
+        }
+    }
+    if (!o.replay.empty()) {
+        run.replay = &recording;
+        run.player = std::make_unique<InputPlayer>(recording);
+    }
 
-    if (o.headless) return RunHeadless(world, o, o.input.empty() ? nullptr : &script, world.store());
+    if (o.headless) {
+        int frames = run.replay ? recording.frameCount : FramesToRun(o, scripted ? &script : nullptr);
+        return RunHeadless(run, frames);
+    }
 #ifdef RESCATE_HAVE_DISPLAY
-    return RunWindowed(world, o, settings);
+    return RunWindowed(run, settings);
 #else
     std::fprintf(stderr, "rescate: this build has no renderer; use --headless\n");
-    return 1;
+    return kRunFailed;
 #endif
+}
+
+[[noreturn]] void Fatal(const char* what) {
+    std::fprintf(stderr, "rescate: fatal error: %s\n", what);
+    std::fflush(stderr);
+    std::_Exit(kFatal);
+}
+
+// Errors thrown where nothing catches them (a worker thread, a noexcept path) end here.
+[[noreturn]] void OnTerminate() {
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            Fatal(ex.what());
+        } catch (...) {
+        }
+    }
+    Fatal("the program was stopped by an error of unknown kind");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::set_terminate(OnTerminate);
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        Fatal(e.what());
+    } catch (...) {
+        Fatal("an error of unknown kind");
+    }
 }

@@ -128,7 +128,10 @@ void PrBotPilot::OnDestroy() {
 
 void PrBotPilot::PickWanderPoint() {
     Random& rnd = world().random();
-    wander_ = home_ + Vec3(rnd.Range(-wanderRadius, wanderRadius), 0, rnd.Range(-wanderRadius, wanderRadius));
+    // One draw a statement, so every compiler draws x first.
+    float x = rnd.Range(-wanderRadius, wanderRadius);
+    float z = rnd.Range(-wanderRadius, wanderRadius);
+    wander_ = home_ + Vec3(x, 0, z);
 }
 
 void PrBotPilot::Drive(const Vec3& move, const Vec3& aim, bool fire) {

@@ -17,7 +17,10 @@ void TimedSpawner::Update() {
     timer_ += world().time().deltaTime;
     if (timer_ < interval || !prefab) return;
     timer_ -= interval;
-    Vec3 at = transform().position() + Vec3(world().random().Range(-2.0f, 2.0f), 0, world().random().Range(-2.0f, 2.0f));
+    // One draw a statement, so every compiler draws x first.
+    float x = world().random().Range(-2.0f, 2.0f);
+    float z = world().random().Range(-2.0f, 2.0f);
+    Vec3 at = transform().position() + Vec3(x, 0, z);
     GameObject* go = world().Instantiate(*prefab, at, math::Identity);
     world().Destroy(go, lifetime);
     ++spawned;

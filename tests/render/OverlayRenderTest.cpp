@@ -1,12 +1,7 @@
 // What is drawn besides meshes: lines, particles, 3D text, blob shadows, the UI over the
 // scene, the inspector; and steady frames that allocate nothing.
-// The counting operator new below pairs with free(), which GCC cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "RenderFixture.h"
+#include "support/CountingNew.h"
 #include "platform/render/BlobShadow.h"
 #include "platform/render/Inspector.h"
 #include "platform/render/Light.h"
@@ -19,20 +14,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// Counts the program's own heap allocations while a test asks (the GL driver's are malloc).
-void* operator new(std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace rescate::test {
 namespace {
@@ -208,16 +189,14 @@ TEST_F(Overlay, SteadyFramesAllocateNothing) {
         mover->transform().SetPosition({std::sin(static_cast<float>(i) * 0.1f) * 3, 0, 0});
         Frame();
     }
-    gAllocations = 0;
-    gCounting = true;
+    StartCountingAllocations();
     for (int i = 0; i < 30; ++i) {
         mover->transform().SetPosition({std::sin(static_cast<float>(i) * 0.1f) * 3, 0, 0});
         display->PumpEvents();
         world.Step(1.0f / 60.0f);
         display->RenderFrame();
     }
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(StopCountingAllocations(), 0);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Runs the real executable headless, the way CI, bots and replays do.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -112,6 +116,60 @@ TEST(HeadlessRun, BadArgumentsAndUnknownScenesFail) {
     std::string bin = std::string(RESCATE_BIN_DIR) + "/rescate";
     EXPECT_NE(std::system((bin + " --headless --frames lots > /dev/null 2>&1").c_str()), 0);
     EXPECT_NE(std::system((bin + " --headless --scene NoSuchScene --frames 1 --store /tmp/rescate-x.db > /dev/null 2>&1").c_str()), 0);
+}
+
+// What a new user gets wrong on the command line is refused before the run, with one line
+// that says what is wrong, and leaves nothing behind.
+TEST(HeadlessRun, BadRunnerInputIsRefusedBeforeTheRun) {
+    TempAssets dir;
+    dir.Write("folder/keep.txt", "x");
+    dir.Write("script.json", R"({"events": []})");
+    const std::string folder = dir.Path("folder"), out = dir.Path("out.json");
+    const std::string run = "--headless --scene Sandbox --frames 3 ";
+    struct Case {
+        std::string args;
+        int rc;
+        std::string message;
+    } cases[] = {
+        {run + "--input " + folder, 2, "--input " + folder + ": is a folder"},
+        {run + "--input " + dir.Path("none.json"), 2, "no such file"},
+        {run + "--report " + folder, 2, "--report " + folder + ": is a folder"},
+        {run + "--report " + dir.Path("no/such/r.json"), 2, "does not exist"},
+        {run + "--store " + folder, 2, "--store " + folder + ": is a folder"},
+        {run + "--record " + folder, 2, "--record " + folder + ": is a folder"},
+        {run + "--report " + out + " --record " + out, 2, "named for two outputs"},
+        {run + "--input " + dir.Path("script.json") + " --report " + dir.Path("script.json"), 2, "both to read and to write"},
+        {run + "--watch Nothing:TimedSpawner.spawned", 2, "--watch Nothing:TimedSpawner.spawned: no object at Nothing"},
+        {run + "--watch Spawner:TimedSpawner.nothing", 2, "TimedSpawner has no field nothing"},
+        {run + "--watch Spawner:TimedSpawner", 2, "expected OBJECT_PATH:Behaviour.field"},
+        {run + "--frames 4", 2, "--frames is given twice"},
+        {run + "--seed 1 --seed 2", 2, "--seed is given twice"},
+        {run + "--seconds 2", 2, "not both"},
+        {"--headless --seconds 1e30", 2, "--seconds takes a number"},
+        {"--screenshot " + dir.Path("shot.gif"), 2, "name a .png, .jpg, .bmp or .tga file"},
+        {"--headless --screenshot " + dir.Path("shot.png"), 2, "needs the renderer"},
+        {"--replay " + dir.Path("none.rec"), 2, "--replay " + dir.Path("none.rec") + ": no such file"},
+        {"--replay " + dir.Path("script.json") + " --scene Arena", 2, "drop --scene"},
+        // The store: a place SQLite cannot create one fails the run.
+        {run + "--store /proc/rescate-store.db", 1, "cannot open the store at /proc/rescate-store.db"},
+    };
+    for (const Case& c : cases) {
+        std::string cmd = std::string(RESCATE_BIN_DIR) + "/rescate " + c.args + " > " + dir.Path("run.out") + " 2>&1";
+        int status = std::system(cmd.c_str());
+        std::ifstream in(dir.Path("run.out"));
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_TRUE(WIFEXITED(status)) << c.args;
+        EXPECT_EQ(WEXITSTATUS(status), c.rc) << c.args << "\n" << text.str();
+        EXPECT_NE(text.str().find(c.message), std::string::npos) << c.args << "\n" << text.str();
+        EXPECT_EQ(text.str().find("Ran "), std::string::npos) << c.args << ": the run went ahead";
+    }
+    // Nothing was left behind: no half-written report, the folder as it was.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.root()))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+    EXPECT_FALSE(std::filesystem::exists(folder + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/keep.txt"));
 }
 
 }  // namespace

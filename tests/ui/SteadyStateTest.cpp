@@ -1,27 +1,10 @@
 // The UI runs every frame on phones: once warm, a frame must not touch the heap.
-// The counting operator new below pairs with free(), which GCC cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#include <cstdlib>
-#include <new>
-
 #include "platform/ui/FixedJoystick.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 #include "UiFixture.h"
-
-namespace {
-bool g_counting = false;
-long g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/CountingNew.h"
 
 namespace rescate::test {
 namespace {
@@ -49,16 +32,14 @@ TEST_F(UiTest, AWarmFrameAllocatesNothing) {
     ASSERT_GT(stick->Horizontal(), 0.4f);
 
     auto& ui = ui::UiSystem::Of(world);
-    g_allocations = 0;
-    g_counting = true;
+    StartCountingAllocations();
     for (int i = 0; i < 20; ++i) {
         ammo->text = counts[i % 2];
         bar->fillAmount = 0.05f * static_cast<float>(i);
         ui.OnAnimate(1.0f / 60);
         ui.OnLateFrame(1.0f / 60);
     }
-    g_counting = false;
-    EXPECT_EQ(g_allocations, 0);
+    EXPECT_EQ(StopCountingAllocations(), 0);
     EXPECT_FALSE(ui.drawList().cmds.empty());
 }
 

@@ -45,14 +45,20 @@ int Random::Range(int min, int max) {
 
 Vec3 Random::InsideUnitSphere() {
     for (;;) {
-        Vec3 v(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+        // Drawn one statement each: the order of a call's arguments differs between compilers.
+        float x = Range(-1.0f, 1.0f);
+        float y = Range(-1.0f, 1.0f);
+        float z = Range(-1.0f, 1.0f);
+        Vec3 v(x, y, z);
         if (glm::dot(v, v) <= 1.0f) return v;
     }
 }
 
 Vec2 Random::InsideUnitCircle() {
     for (;;) {
-        Vec2 v(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+        float x = Range(-1.0f, 1.0f);
+        float y = Range(-1.0f, 1.0f);
+        Vec2 v(x, y);
         if (glm::dot(v, v) <= 1.0f) return v;
     }
 }
@@ -65,6 +71,11 @@ Vec3 Random::OnUnitSphere() {
     }
 }
 
-Quat Random::Rotation() { return math::Euler(Range(0.0f, 360.0f), Range(0.0f, 360.0f), Range(0.0f, 360.0f)); }
+Quat Random::Rotation() {
+    float x = Range(0.0f, 360.0f);
+    float y = Range(0.0f, 360.0f);
+    float z = Range(0.0f, 360.0f);
+    return math::Euler(x, y, z);
+}
 
 }  // namespace rescate
