@@ -146,8 +146,6 @@ RESCATE_REFLECT(PrTopDownCharInventory) {
         .field("multiplayerHUDOffset", &C::multiplayerHUDOffset)
         .field("splitScreen", &C::splitScreen)
         .field("totalPlayers", &C::totalPlayers)
-        .field("splitOff", &C::splitOff)
-        .field("splitMargins", &C::splitMargins)
         .field("splitScaleFactor", &C::splitScaleFactor)
         .field("charController", &C::charController)
         .field("charAnimator", &C::charAnimator)

@@ -29,6 +29,7 @@ class PrWeaponList;
 class SphereCollider;
 class TextMesh;
 namespace ui {
+class Canvas;
 class Joystick;
 }
 
@@ -126,9 +127,9 @@ public:
     float multiplayerHUDOffset = 0;
     bool splitScreen = false;
     int totalPlayers = 1;
-    Vec2 splitOff{200, 112};
-    Vec2 splitMargins{10, 0};
-    float splitScaleFactor = 0.9f;
+    // The HUD's size in a split view against a full window of the view's size: a quarter's
+    // HUD at 1 would be half the full one, too small to read across a room.
+    float splitScaleFactor = 1.4f;
     Ref<PrTopDownCharController> charController;
     Ref<Animator> charAnimator;
     std::vector<Ref<GameObject>> Canvases;
@@ -224,6 +225,8 @@ private:
     void CancelReload();
     bool RollingOrSprinting() const;
     static void SetImageColor(GameObject* go, const Color& c);
+    // The canvas this player's HUD is drawn on, found above its health bar.
+    ui::Canvas* HudCanvas() const;
     bool prepared_ = false;
     std::vector<ParticleSystem*> particles_;  // the death effect's, reused
     std::array<Name, InputSlot::Count> inputNames_{};

@@ -2,6 +2,7 @@
 #include "character/PrTopDownCharInventory.h"
 
 #include "cameras/PrTopDownCamera.h"
+#include "cameras/SplitScreen.h"
 #include "character/PrTopDownCharController.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioListener.h"
@@ -10,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "weapons/PrWeapon.h"
 #include "weapons/TagsAndMessages.h"
@@ -20,6 +22,8 @@ namespace {
 const Name kSpeed("Speed"),
     kStopUse("StopUse"),
     kMaskedColorA("_MaskedColorA");
+// The resolution the HUD template is laid out for.
+const Vec2 kHudReference{1280, 720};
 }  // namespace
 
 void PrTopDownCharInventory::SetImageColor(GameObject* go, const Color& c) {
@@ -114,48 +118,34 @@ void PrTopDownCharInventory::SetSplitScreen(bool active, int tPlayers) {
     totalPlayers = tPlayers;
 }
 
+ui::Canvas* PrTopDownCharInventory::HudCanvas() const {
+    GameObject* piece = HUDHealthBar ? HUDHealthBar.get() : HUDWeaponBullets.get();
+    for (Transform* t = piece ? &piece->transform() : nullptr; t; t = t->parent())
+        if (auto* c = t->gameObject().GetComponent<ui::Canvas>()) return c;
+    return nullptr;
+}
+
 void PrTopDownCharInventory::InitializeHUD() {
-    GameObject* damage = HUDDamageFullScreen.get();
-    SetImageColor(damage, Color(1, 1, 1, 0));
-    GameObject* panel = nullptr;
-    if (GameObject* bar = HUDWeaponBulletsBar.get())
-        if (Transform* p = bar->transform().parent()) panel = &p->gameObject();
+    SetImageColor(HUDDamageFullScreen.get(), Color(1, 1, 1, 0));
     int player = playerNumber();
-    if (splitScreen) {
-        if (panel) panel->transform().SetLocalScale(panel->transform().localScale() * splitScaleFactor);
-        if (totalPlayers >= 2 && totalPlayers <= 4 && panel) {
-            if (damage) {
-                Vec3 s = damage->transform().localScale() * 1.01f;
-                s.x *= 0.5f;
-                if (totalPlayers >= 3) s.y *= 0.5f;
-                damage->transform().SetLocalScale(s);
-            }
+    ui::Canvas* canvas = HudCanvas();
+    const std::optional<Vec4> view = splitScreen ? SplitScreen::Viewport(totalPlayers, player - 1) : std::nullopt;
+    if (canvas && view) {
+        // The whole HUD, damage overlay included, lays itself out inside this player's view.
+        canvas->viewport = *view;
+        canvas->referenceResolution = kHudReference / std::max(splitScaleFactor, 0.1f);
+        if (player != 1)
+            if (PrTopDownCharController* c = charController.get())
+                if (PrTopDownCamera* cam = c->CamScript.get())
+                    if (AudioListener* l = cam->gameObject().GetComponentInChildren<AudioListener>(true)) l->SetEnabled(false);
+    } else if (!splitScreen) {
+        GameObject* panel = nullptr;
+        if (GameObject* bar = HUDWeaponBulletsBar.get())
+            if (Transform* p = bar->transform().parent()) panel = &p->gameObject();
+        if (panel) {
             Vec3 lp = panel->transform().localPosition();
-            Vec2 base = Vec2(lp.x, lp.y) - splitMargins;
-            float sx = splitOff.x, sy = splitOff.y;
-            Vec2 at = base, off{0, 0};
-            switch (totalPlayers * 10 + player) {
-                case 21: off = {-0.5f * sx, 0}; break;
-                case 22: at = base + Vec2(sx, 0); off = {0.5f * sx, 0}; break;
-                case 31: at = base + Vec2(0.5f * sx, sy); off = {0, 0.5f * sy}; break;
-                case 32: off = {-0.5f * sx, -0.5f * sy}; break;
-                case 33: at = base + Vec2(sx, 0); off = {0.5f * sx, -0.5f * sy}; break;
-                case 41: at = base + Vec2(0, sy); off = {-0.5f * sx, 0.5f * sy}; break;
-                case 42: at = base + Vec2(sx, sy); off = {0.5f * sx, 0.5f * sy}; break;
-                case 43: off = {-0.5f * sx, -0.5f * sy}; break;
-                case 44: at = base + Vec2(sx, 0); off = {0.5f * sx, -0.5f * sy}; break;
-                default: break;
-            }
-            panel->transform().SetLocalPosition(Vec3(at.x, at.y, 0));
-            if (damage) damage->transform().SetLocalPosition(damage->transform().localPosition() + Vec3(off.x, off.y, 0));
-            if (player != 1)
-                if (PrTopDownCharController* c = charController.get())
-                    if (PrTopDownCamera* cam = c->CamScript.get())
-                        if (AudioListener* l = cam->gameObject().GetComponentInChildren<AudioListener>(true)) l->SetEnabled(false);
+            panel->transform().SetLocalPosition(Vec3(lp.x + multiplayerHUDOffset * static_cast<float>(player - 1), lp.y, 0));
         }
-    } else if (panel) {
-        Vec3 lp = panel->transform().localPosition();
-        panel->transform().SetLocalPosition(Vec3(lp.x + multiplayerHUDOffset * static_cast<float>(player - 1), lp.y, 0));
     }
     if (GameObject* colourBar = HUDColorBar.get())
         if (PrTopDownCharController* c = charController.get())
