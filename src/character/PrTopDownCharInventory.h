@@ -110,6 +110,13 @@ public:
     bool CompassActive = false;
     Ref<GameObject> CompassTarget;
     Ref<GameObject> HUDHealthBar;
+    Ref<GameObject> HUDHealthText;    // the points left, on the bar
+    Ref<GameObject> HUDHitMarker;     // shown at the aim marker when this player's shot lands
+    float hitMarkerTime = 0.18f;      // seconds
+    float lowHealthFraction = 0.3f;   // of the start health; at or below it the HUD pulses
+    std::string HurtSFX = "hurt";
+    std::string HitSFX = "hit_marker";
+    std::string PickupSFX = "pickup";
     Ref<GameObject> HUDStaminaBar;
     Ref<GameObject> HUDDamageFullScreen;
     Ref<GameObject> HUDWeaponPicture;
@@ -178,6 +185,10 @@ public:
     void DestroyHUD() override;
     void AIUpdatePlayerCount();
     void SetPlayerColors(int mode, int team, PrPlayerSettings* playerSettings) override;
+    // This player's shot (bullet, beam, blast or blade) hurt something: marker, tick and shake.
+    void HitLanded(int damage);
+    // A blast went off `closeness` (0..1, 1 at its heart) from this player: the pad shakes.
+    void NearbyExplosion(float closeness);
     void ApplyOneShotHealth();
     void SpawnTeleportFX();
 
@@ -212,6 +223,17 @@ public:
     GameObject* GetHUDDamageFullScreen() const override { return HUDDamageFullScreen.get(); }
 
 private:
+    struct RumbleKind {
+        float low, high, seconds;
+    };
+    static constexpr RumbleKind kFireRumble{0.1f, 0.35f, 0.06f};
+    static constexpr RumbleKind kHurtRumble{0.6f, 0.4f, 0.18f};
+    static constexpr RumbleKind kBlastRumble{1.0f, 0.6f, 0.4f};
+    // This player's pad shakes, as strongly as the user settings allow.
+    void Rumble(const RumbleKind& kind, float scale = 1);
+    void PlayClip(const std::string& clip, float volume = 1);
+    // The hit marker's fade and place, and the low-health pulse of the bar and the overlay.
+    void UpdateHitFeedback(float dt, float now);
     int playerNumber() const;
     void PrepareEffects();
     void TakeHit(int damage, bool blood);
@@ -228,6 +250,9 @@ private:
     // The canvas this player's HUD is drawn on, found above its health bar.
     ui::Canvas* HudCanvas() const;
     bool prepared_ = false;
+    float hitMarkerLeft_ = 0;   // seconds the marker still shows
+    bool lowPulse_ = false;
+    Color healthBarColour_{0.85f, 0.15f, 0.15f, 1};
     std::vector<ParticleSystem*> particles_;  // the death effect's, reused
     std::array<Name, InputSlot::Count> inputNames_{};
 };

@@ -1,6 +1,9 @@
 // The player's HUD links and layout, colours, keys, compass, noise, footsteps and devices in use.
 #include "character/PrTopDownCharInventory.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "cameras/PrTopDownCamera.h"
 #include "cameras/SplitScreen.h"
 #include "character/PrTopDownCharController.h"
@@ -9,6 +12,9 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
@@ -152,6 +158,63 @@ void PrTopDownCharInventory::InitializeHUD() {
             if (PrPlayerSettings* s = c->playerSettings.get())
                 if (player >= 1 && static_cast<size_t>(player) <= s->playerColor.size())
                     SetImageColor(colourBar, s->playerColor[static_cast<size_t>(player - 1)]);
+}
+
+void PrTopDownCharInventory::PlayClip(const std::string& clip, float volume) {
+    if (AudioSource* a = Audio.get(); a && !clip.empty()) a->PlayOneShot(clip, volume);
+}
+
+void PrTopDownCharInventory::Rumble(const RumbleKind& kind, float scale) {
+    Input::Of(world()).Rumble(playerNumber(), kind.low * scale, kind.high * scale, kind.seconds);
+}
+
+void PrTopDownCharInventory::HitLanded(int) {
+    if (isDead) return;
+    hitMarkerLeft_ = hitMarkerTime;
+    PlayClip(HitSFX);
+}
+
+void PrTopDownCharInventory::NearbyExplosion(float closeness) {
+    if (!isDead) Rumble(kBlastRumble, math::Clamp01(closeness));
+}
+
+void PrTopDownCharInventory::UpdateHitFeedback(float dt, float now) {
+    if (GameObject* marker = HUDHitMarker.get()) {
+        hitMarkerLeft_ = std::max(0.0f, hitMarkerLeft_ - dt);
+        const bool show = hitMarkerLeft_ > 0 && AimTarget && !isDead;
+        marker->SetActive(show);
+        if (show) {
+            // On this player's own view when split, else on the shared one.
+            Camera* cam = nullptr;
+            if (PrTopDownCharController* c = charController.get())
+                if (PrTopDownCamera* own = c->CamScript.get(); own && own->gameObject().activeInHierarchy())
+                    cam = own->gameObject().GetComponentInChildren<Camera>();
+            if (!cam) cam = Camera::Main(world());
+            const float k = hitMarkerTime > 0 ? hitMarkerLeft_ / hitMarkerTime : 0.0f;
+            SetImageColor(marker, Color(1, 1, 1, std::min(1.0f, 0.3f + k)));
+            marker->transform().SetLocalScale(Vec3(1.0f + 0.6f * k * k, 1.0f + 0.6f * k * k, 1));
+            auto* rt = marker->GetComponent<ui::RectTransform>();
+            ui::Canvas* canvas = HudCanvas();
+            auto* root = canvas ? canvas->GetComponent<ui::RectTransform>() : nullptr;
+            if (cam && rt && root) {
+                const Vec3 p = cam->WorldToScreenPoint(AimTarget->transform().position());
+                if (p.z > 0) rt->PlaceAt(Vec2(p.x, p.y), root->frame());
+            }
+        }
+    }
+    // Low health: the bar throbs toward white and the overlay breathes red, about 1.6 times a second.
+    const bool low = !isDead && vitals.health > 0 &&
+                     static_cast<float>(vitals.health) <= lowHealthFraction * static_cast<float>(vitals.maxHealth);
+    if (low) {
+        const float pulse = 0.5f + 0.5f * std::sin(now * 2.0f * math::kPi * 1.6f);
+        SetImageColor(HUDHealthBar.get(), math::Lerp(healthBarColour_, Color(1, 0.9f, 0.9f, 1), 0.6f * pulse));
+        const float flash = vitals.damaged ? vitals.damagedTimer * 0.5f : 0.0f;
+        SetImageColor(HUDDamageFullScreen.get(), Color(1, 1, 1, std::max(flash, 0.1f + 0.2f * pulse)));
+    } else if (lowPulse_) {
+        SetImageColor(HUDHealthBar.get(), healthBarColour_);
+        SetImageColor(HUDDamageFullScreen.get(), Color(1, 1, 1, 0));
+    }
+    lowPulse_ = low;
 }
 
 void PrTopDownCharInventory::StopUse() {
