@@ -169,6 +169,7 @@ int RunWindowed(RunContext& run, const UserSettings& settings) {
     world.SetRunMode(false, o.bot);
     // Declared after the display, so it goes first.
     SdlInputBackend devices(Input::Of(world), display->window());
+    Input::Of(world).rumbleStrength = settings.gamepadRumble;
     display->AddEventHook([&](const SDL_Event& e) { devices.HandleEvent(e); });
     AudioSystem& audio = AudioSystem::Of(world);
     audio.SetMasterVolume(settings.masterVolume);

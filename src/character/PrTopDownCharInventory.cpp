@@ -12,10 +12,12 @@
 #include "platform/core/World.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/TextMesh.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
 #include "weapons/DamageTargets.h"
 #include "weapons/PrWeapon.h"
 #include "weapons/TagsAndMessages.h"
+#include "weapons/WeaponHud.h"
 
 namespace rescate {
 
@@ -130,6 +132,13 @@ RESCATE_REFLECT(PrTopDownCharInventory) {
         .field("CompassActive", &C::CompassActive)
         .field("CompassTarget", &C::CompassTarget)
         .field("HUDHealthBar", &C::HUDHealthBar)
+        .field("HUDHealthText", &C::HUDHealthText)
+        .field("HUDHitMarker", &C::HUDHitMarker)
+        .field("hitMarkerTime", &C::hitMarkerTime)
+        .field("lowHealthFraction", &C::lowHealthFraction)
+        .field("HurtSFX", &C::HurtSFX)
+        .field("HitSFX", &C::HitSFX)
+        .field("PickupSFX", &C::PickupSFX)
         .field("HUDStaminaBar", &C::HUDStaminaBar)
         .field("HUDDamageFullScreen", &C::HUDDamageFullScreen)
         .field("HUDWeaponPicture", &C::HUDWeaponPicture)
@@ -147,8 +156,6 @@ RESCATE_REFLECT(PrTopDownCharInventory) {
         .field("multiplayerHUDOffset", &C::multiplayerHUDOffset)
         .field("splitScreen", &C::splitScreen)
         .field("totalPlayers", &C::totalPlayers)
-        .field("splitOff", &C::splitOff)
-        .field("splitMargins", &C::splitMargins)
         .field("splitScaleFactor", &C::splitScaleFactor)
         .field("charController", &C::charController)
         .field("charAnimator", &C::charAnimator)
@@ -191,7 +198,9 @@ RESCATE_REFLECT(PrTopDownCharInventory) {
         .message<&C::UnparentTransforms>("UnparentTransforms")
         .message<&C::SpawnTeleportFX>("SpawnTeleportFX")
         .message<&C::ApplyOneShotHealth>("ApplyOneShotHealth")
-        .message<&C::Die>("Die");
+        .message<&C::Die>("Die")
+        .message<&C::HitLanded>("HitLanded")
+        .message<&C::NearbyExplosion>("NearbyExplosion");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -222,7 +231,11 @@ void PrTopDownCharInventory::Start() {
         const PrTopDownCharController* c = charController.get();
         inputNames_[i] = Name(c && i < c->playerCtrlMap.size() ? c->playerCtrlMap[i] : defaults[i]);
     }
-    if (GameObject* bar = HUDHealthBar.get()) bar->transform().SetLocalScale(Vec3(1));
+    if (GameObject* bar = HUDHealthBar.get()) {
+        bar->transform().SetLocalScale(Vec3(1));
+        if (auto* img = bar->GetComponent<ui::Image>()) healthBarColour_ = img->color;
+    }
+    if (GameObject* t = HUDHealthText.get()) WeaponHud::SetNumber(*t, vitals.health);
     CreateNoiseTrigger();
 
     const bool carried = LoadCarriedOver();
@@ -282,6 +295,7 @@ void PrTopDownCharInventory::Update() {
     float dt = world().time().deltaTime;
     float now = world().time().time;
     DamageFlash(dt);
+    UpdateHitFeedback(dt, now);
     if (isDead) return;
     UpdateTemperature(dt);
 

@@ -32,6 +32,7 @@ class PrWeaponList;
 class SphereCollider;
 class TextMesh;
 namespace ui {
+class Canvas;
 class Joystick;
 }
 
@@ -115,6 +116,13 @@ public:
     bool CompassActive = false;
     Ref<GameObject> CompassTarget;
     Ref<GameObject> HUDHealthBar;
+    Ref<GameObject> HUDHealthText;    // the points left, on the bar
+    Ref<GameObject> HUDHitMarker;     // shown at the aim marker when this player's shot lands
+    float hitMarkerTime = 0.18f;      // seconds
+    float lowHealthFraction = 0.3f;   // of the start health; at or below it the HUD pulses
+    std::string HurtSFX = "hurt";
+    std::string HitSFX = "hit_marker";
+    std::string PickupSFX = "pickup";
     Ref<GameObject> HUDStaminaBar;
     Ref<GameObject> HUDDamageFullScreen;
     Ref<GameObject> HUDWeaponPicture;
@@ -132,9 +140,9 @@ public:
     float multiplayerHUDOffset = 0;
     bool splitScreen = false;
     int totalPlayers = 1;
-    Vec2 splitOff{200, 112};
-    Vec2 splitMargins{10, 0};
-    float splitScaleFactor = 0.9f;
+    // The HUD's size in a split view against a full window of the view's size: a quarter's
+    // HUD at 1 would be half the full one, too small to read across a room.
+    float splitScaleFactor = 1.4f;
     Ref<PrTopDownCharController> charController;
     Ref<Animator> charAnimator;
     std::vector<Ref<GameObject>> Canvases;
@@ -185,6 +193,10 @@ public:
     void DestroyHUD() override;
     void AIUpdatePlayerCount();
     void SetPlayerColors(int mode, int team, PrPlayerSettings* playerSettings) override;
+    // This player's shot (bullet, beam, blast or blade) hurt something: marker, tick and shake.
+    void HitLanded(int damage);
+    // A blast went off `closeness` (0..1, 1 at its heart) from this player: the pad shakes.
+    void NearbyExplosion(float closeness);
     void ApplyOneShotHealth();
     void SpawnTeleportFX();
 
@@ -236,6 +248,17 @@ public:
     GameObject* GetHUDDamageFullScreen() const override { return HUDDamageFullScreen.get(); }
 
 private:
+    struct RumbleKind {
+        float low, high, seconds;
+    };
+    static constexpr RumbleKind kFireRumble{0.1f, 0.35f, 0.06f};
+    static constexpr RumbleKind kHurtRumble{0.6f, 0.4f, 0.18f};
+    static constexpr RumbleKind kBlastRumble{1.0f, 0.6f, 0.4f};
+    // This player's pad shakes, as strongly as the user settings allow.
+    void Rumble(const RumbleKind& kind, float scale = 1);
+    void PlayClip(const std::string& clip, float volume = 1);
+    // The hit marker's fade and place, and the low-health pulse of the bar and the overlay.
+    void UpdateHitFeedback(float dt, float now);
     int playerNumber() const;
     void UpdateCompass();
     void ForgetWhatLeftReach();
@@ -254,9 +277,14 @@ private:
     void CancelReload();
     bool RollingOrSprinting() const;
     static void SetImageColor(GameObject* go, const Color& c);
+    // The canvas this player's HUD is drawn on, found above its health bar.
+    ui::Canvas* HudCanvas() const;
     bool prepared_ = false;
     float usableSeen_ = 0;  // game time of the last trigger stay of the remembered device
     float pickupSeen_ = 0;  // ... and of the remembered pickup
+    float hitMarkerLeft_ = 0;   // seconds the marker still shows
+    bool lowPulse_ = false;
+    Color healthBarColour_{0.85f, 0.15f, 0.15f, 1};
     std::vector<ParticleSystem*> particles_;  // the death effect's, reused
     std::array<Name, InputSlot::Count> inputNames_{};
 };

@@ -1,15 +1,23 @@
 // The player's HUD links and layout, colours, noise and footsteps.
 #include "character/PrTopDownCharInventory.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "cameras/PrTopDownCamera.h"
+#include "cameras/SplitScreen.h"
 #include "character/PrTopDownCharController.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "weapons/PrWeapon.h"
 #include "weapons/TagsAndMessages.h"
@@ -19,6 +27,8 @@ namespace rescate {
 namespace {
 const Name kSpeed("Speed"),
     kMaskedColorA("_MaskedColorA");
+// The resolution the HUD template is laid out for.
+const Vec2 kHudReference{1280, 720};
 }  // namespace
 
 void PrTopDownCharInventory::SetImageColor(GameObject* go, const Color& c) {
@@ -90,54 +100,110 @@ void PrTopDownCharInventory::SetSplitScreen(bool active, int tPlayers) {
     totalPlayers = tPlayers;
 }
 
+ui::Canvas* PrTopDownCharInventory::HudCanvas() const {
+    GameObject* piece = HUDHealthBar ? HUDHealthBar.get() : HUDWeaponBullets.get();
+    for (Transform* t = piece ? &piece->transform() : nullptr; t; t = t->parent())
+        if (auto* c = t->gameObject().GetComponent<ui::Canvas>()) return c;
+    return nullptr;
+}
+
 void PrTopDownCharInventory::InitializeHUD() {
-    GameObject* damage = HUDDamageFullScreen.get();
-    SetImageColor(damage, Color(1, 1, 1, 0));
-    GameObject* panel = nullptr;
-    if (GameObject* bar = HUDWeaponBulletsBar.get())
-        if (Transform* p = bar->transform().parent()) panel = &p->gameObject();
+    SetImageColor(HUDDamageFullScreen.get(), Color(1, 1, 1, 0));
     int player = playerNumber();
-    if (splitScreen) {
-        if (panel) panel->transform().SetLocalScale(panel->transform().localScale() * splitScaleFactor);
-        if (totalPlayers >= 2 && totalPlayers <= 4 && panel) {
-            if (damage) {
-                Vec3 s = damage->transform().localScale() * 1.01f;
-                s.x *= 0.5f;
-                if (totalPlayers >= 3) s.y *= 0.5f;
-                damage->transform().SetLocalScale(s);
-            }
+    ui::Canvas* canvas = HudCanvas();
+    const std::optional<Vec4> view = splitScreen ? SplitScreen::Viewport(totalPlayers, player - 1) : std::nullopt;
+    if (canvas && view) {
+        // The whole HUD, damage overlay included, lays itself out inside this player's view.
+        canvas->viewport = *view;
+        canvas->referenceResolution = kHudReference / std::max(splitScaleFactor, 0.1f);
+        if (player != 1)
+            if (PrTopDownCharController* c = charController.get())
+                if (PrTopDownCamera* cam = c->CamScript.get())
+                    if (AudioListener* l = cam->gameObject().GetComponentInChildren<AudioListener>(true)) l->SetEnabled(false);
+    } else if (!splitScreen) {
+        GameObject* panel = nullptr;
+        if (GameObject* bar = HUDWeaponBulletsBar.get())
+            if (Transform* p = bar->transform().parent()) panel = &p->gameObject();
+        if (panel) {
             Vec3 lp = panel->transform().localPosition();
-            Vec2 base = Vec2(lp.x, lp.y) - splitMargins;
-            float sx = splitOff.x, sy = splitOff.y;
-            Vec2 at = base, off{0, 0};
-            switch (totalPlayers * 10 + player) {
-                case 21: off = {-0.5f * sx, 0}; break;
-                case 22: at = base + Vec2(sx, 0); off = {0.5f * sx, 0}; break;
-                case 31: at = base + Vec2(0.5f * sx, sy); off = {0, 0.5f * sy}; break;
-                case 32: off = {-0.5f * sx, -0.5f * sy}; break;
-                case 33: at = base + Vec2(sx, 0); off = {0.5f * sx, -0.5f * sy}; break;
-                case 41: at = base + Vec2(0, sy); off = {-0.5f * sx, 0.5f * sy}; break;
-                case 42: at = base + Vec2(sx, sy); off = {0.5f * sx, 0.5f * sy}; break;
-                case 43: off = {-0.5f * sx, -0.5f * sy}; break;
-                case 44: at = base + Vec2(sx, 0); off = {0.5f * sx, -0.5f * sy}; break;
-                default: break;
-            }
-            panel->transform().SetLocalPosition(Vec3(at.x, at.y, 0));
-            if (damage) damage->transform().SetLocalPosition(damage->transform().localPosition() + Vec3(off.x, off.y, 0));
-            if (player != 1)
-                if (PrTopDownCharController* c = charController.get())
-                    if (PrTopDownCamera* cam = c->CamScript.get())
-                        if (AudioListener* l = cam->gameObject().GetComponentInChildren<AudioListener>(true)) l->SetEnabled(false);
+            panel->transform().SetLocalPosition(Vec3(lp.x + multiplayerHUDOffset * static_cast<float>(player - 1), lp.y, 0));
         }
-    } else if (panel) {
-        Vec3 lp = panel->transform().localPosition();
-        panel->transform().SetLocalPosition(Vec3(lp.x + multiplayerHUDOffset * static_cast<float>(player - 1), lp.y, 0));
     }
     if (GameObject* colourBar = HUDColorBar.get())
         if (PrTopDownCharController* c = charController.get())
             if (PrPlayerSettings* s = c->playerSettings.get())
                 if (player >= 1 && static_cast<size_t>(player) <= s->playerColor.size())
                     SetImageColor(colourBar, s->playerColor[static_cast<size_t>(player - 1)]);
+}
+
+void PrTopDownCharInventory::PlayClip(const std::string& clip, float volume) {
+    if (AudioSource* a = Audio.get(); a && !clip.empty()) a->PlayOneShot(clip, volume);
+}
+
+void PrTopDownCharInventory::Rumble(const RumbleKind& kind, float scale) {
+    Input::Of(world()).Rumble(playerNumber(), kind.low * scale, kind.high * scale, kind.seconds);
+}
+
+void PrTopDownCharInventory::HitLanded(int) {
+    if (isDead) return;
+    hitMarkerLeft_ = hitMarkerTime;
+    PlayClip(HitSFX);
+}
+
+void PrTopDownCharInventory::NearbyExplosion(float closeness) {
+    if (!isDead) Rumble(kBlastRumble, math::Clamp01(closeness));
+}
+
+void PrTopDownCharInventory::UpdateHitFeedback(float dt, float now) {
+    if (GameObject* marker = HUDHitMarker.get()) {
+        hitMarkerLeft_ = std::max(0.0f, hitMarkerLeft_ - dt);
+        const bool show = hitMarkerLeft_ > 0 && AimTarget && !isDead;
+        marker->SetActive(show);
+        if (show) {
+            // On this player's own view when split, else on the shared one.
+            Camera* cam = nullptr;
+            if (PrTopDownCharController* c = charController.get())
+                if (PrTopDownCamera* own = c->CamScript.get(); own && own->gameObject().activeInHierarchy())
+                    cam = own->gameObject().GetComponentInChildren<Camera>();
+            if (!cam) cam = Camera::Main(world());
+            const float k = hitMarkerTime > 0 ? hitMarkerLeft_ / hitMarkerTime : 0.0f;
+            SetImageColor(marker, Color(1, 1, 1, std::min(1.0f, 0.3f + k)));
+            marker->transform().SetLocalScale(Vec3(1.0f + 0.6f * k * k, 1.0f + 0.6f * k * k, 1));
+            auto* rt = marker->GetComponent<ui::RectTransform>();
+            ui::Canvas* canvas = HudCanvas();
+            auto* root = canvas ? canvas->GetComponent<ui::RectTransform>() : nullptr;
+            if (cam && rt && root) {
+                const Vec3 p = cam->WorldToScreenPoint(AimTarget->transform().position());
+                if (p.z > 0) rt->PlaceAt(Vec2(p.x, p.y), root->frame());
+            }
+        }
+    }
+    // Low health: the bar throbs toward white and the overlay breathes red, about 1.6 times a second.
+    const bool low = !isDead && vitals.health > 0 &&
+                     static_cast<float>(vitals.health) <= lowHealthFraction * static_cast<float>(vitals.maxHealth);
+    if (low) {
+        const float pulse = 0.5f + 0.5f * std::sin(now * 2.0f * math::kPi * 1.6f);
+        SetImageColor(HUDHealthBar.get(), math::Lerp(healthBarColour_, Color(1, 0.9f, 0.9f, 1), 0.6f * pulse));
+        const float flash = vitals.damaged ? vitals.damagedTimer * 0.5f : 0.0f;
+        SetImageColor(HUDDamageFullScreen.get(), Color(1, 1, 1, std::max(flash, 0.1f + 0.2f * pulse)));
+    } else if (lowPulse_) {
+        SetImageColor(HUDHealthBar.get(), healthBarColour_);
+        SetImageColor(HUDDamageFullScreen.get(), Color(1, 1, 1, 0));
+    }
+    lowPulse_ = low;
+}
+
+void PrTopDownCharInventory::StopUse() {
+    if (PrTopDownCharController* c = charController.get()) c->m_CanMove = true;
+    if (Animator* a = charAnimator.get()) a->SetTrigger(kStopUse);
+    UsingObject = false;
+    EnableArmIK(true);
+}
+
+void PrTopDownCharInventory::EndPickup() {
+    if (PrTopDownCharController* c = charController.get()) c->m_CanMove = true;
+    UsingObject = false;
+    EnableArmIK(true);
 }
 
 void PrTopDownCharInventory::MakeNoise(float volume) { actualNoise = volume; }

@@ -1,6 +1,8 @@
 // The player's health, hits, temperature, damage flash and death, on the shared Vitals.
 #include "character/PrTopDownCharInventory.h"
 
+#include <algorithm>
+
 #include "character/PrCharacterRagdoll.h"
 #include "character/PrTopDownCharController.h"
 #include "platform/animation/Animator.h"
@@ -9,6 +11,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "weapons/DamageLooks.h"
 #include "weapons/TagsAndMessages.h"
+#include "weapons/WeaponHud.h"
 
 namespace rescate {
 
@@ -33,12 +36,15 @@ void PrTopDownCharInventory::SetHealth(int HealthInt) {
         float x = HealthInt >= 2 && start != 0 ? math::Clamp(static_cast<float>(vitals.health) / start, 0.1f, 1.0f) : 0.0f;
         bar->transform().SetLocalScale(Vec3(x, 1, 1));
     }
+    if (GameObject* t = HUDHealthText.get()) WeaponHud::SetNumber(*t, std::max(vitals.health, 0));
 }
 
 void PrTopDownCharInventory::TakeHit(int damage, bool blood) {
     if (vitals.health < 1) return;
     SetHealth(vitals.health - damage);
     vitals.StartFlash();
+    PlayClip(HurtSFX);
+    Rumble(kHurtRumble);
     if (blood) looks.Splat(LastHitPos);
     if (vitals.Alive()) return;
     looks.KillingBlow(damage);

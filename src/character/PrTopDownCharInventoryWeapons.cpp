@@ -54,6 +54,7 @@ void PrTopDownCharInventory::PickupWeapon(int WeaponType) {
     if (WeaponType < 0 || static_cast<size_t>(WeaponType) >= WeaponList.size() || !WeaponList[static_cast<size_t>(WeaponType)] ||
         !WeaponR || Weapon.empty())
         return;
+    PlayClip(PickupSFX);
     Transform& hand = WeaponR->transform();
     GameObject* copy = world().Instantiate(*WeaponList[static_cast<size_t>(WeaponType)], hand.position(), hand.rotation(), &hand);
     copy->transform().SetLocalRotation(math::Euler(90, 0, 0));
@@ -337,6 +338,7 @@ void PrTopDownCharInventory::EndThrow() {
 
 void PrTopDownCharInventory::LoadGrenades(int quantity) {
     grenadesCount = std::min(grenadesCount + quantity, maxGrenades);
+    PlayClip(PickupSFX);
     SetGrenadeText();
 }
 
@@ -388,7 +390,9 @@ void PrTopDownCharInventory::UpdateWeaponInput(float now) {
                 }
             } else if (Aiming || (c && c->WASDOldStyleAim)) {
                 LastFireTimer = now;
+                const int loaded = w->ActualBullets;
                 w->Shoot();
+                if (w->ActualBullets < loaded) Rumble(kFireRumble);
                 if (!w->Reloading) {
                     if (w->ActualBullets >= 1) {
                         if (Animator* a = charAnimator.get()) a->SetTrigger(kShoot);

@@ -4,6 +4,7 @@
 
 #include "cameras/PrTopDownCamera.h"
 #include "cameras/PrTopDownMutiplayerCam.h"
+#include "cameras/SplitScreen.h"
 #include "character/CharacterInventoryLink.h"
 #include "character/PrBotPilot.h"
 #include "character/PrTopDownCharController.h"
@@ -16,6 +17,9 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "weapons/PrWeapon.h"
 #include "weapons/TagsAndMessages.h"
 
@@ -30,6 +34,7 @@ const Name kPlayerStart[PrGameSetup::kMaxPlayers] = {Name("Player1Start"), Name(
                                                      Name("Player3Start"), Name("Player4Start")};
 const Name kInitializeManager{"InitializeManager"};
 const Name kInicializaJugar{"inicializaJugar"};
+const Name kSplitDivider{"SplitDivider"};
 
 // A field of a behaviour of another subsystem, read through its registration table.
 template <class T>
@@ -100,6 +105,8 @@ RESCATE_REFLECT(PrGameSetup) {
         .field("waveSpawnTimer", &C::waveSpawnTimer)
         .field("timeBetweenSpawn", &C::timeBetweenSpawn)
         .field("useSplitScreen", &C::useSplitScreen)
+        .field("splitDividerWidth", &C::splitDividerWidth)
+        .field("splitDividerColor", &C::splitDividerColor)
         .field("useSingleScreenCameraLimits", &C::useSingleScreenCameraLimits)
         .field("multiplayerCam", &C::multiplayerCam)
         .field("targetHeightVariation", &C::targetHeightVariation)
@@ -185,6 +192,7 @@ void PrGameSetup::StartGame() {
         if (GameObject* t = playerWinsText.get()) t->SetActive(false);
         CreateCamera();
     }
+    ShowSplitDivider();
     if (IsVersus(mode)) {
         ResetFragHUD();
         UpdateFragHUD();
@@ -219,21 +227,34 @@ bool PrGameSetup::InGame(int playerIndex) const {
 
 int PrGameSetup::RandomNum(int) { return world().random().Range(0, static_cast<int>(playersSpawnPos.size())); }
 
-std::optional<Vec4> PrGameSetup::SplitViewport(int players, int index) {
-    if (players == 2) {
-        if (index == 0) return Vec4(0, 0, 0.5f, 1);
-        if (index == 1) return Vec4(0.5f, 0, 0.5f, 1);
-    } else if (players == 3) {
-        if (index == 0) return Vec4(0.25f, 0.5f, 0.5f, 0.5f);
-        if (index == 1) return Vec4(0, 0, 0.5f, 0.5f);
-        if (index == 2) return Vec4(0.5f, 0, 0.5f, 0.5f);
-    } else if (players == 4) {
-        if (index == 0) return Vec4(0, 0.5f, 0.5f, 0.5f);
-        if (index == 1) return Vec4(0.5f, 0.5f, 0.5f, 0.5f);
-        if (index == 2) return Vec4(0, 0, 0.5f, 0.5f);
-        if (index == 3) return Vec4(0.5f, 0, 0.5f, 0.5f);
+std::optional<Vec4> PrGameSetup::SplitViewport(int players, int index) { return SplitScreen::Viewport(players, index); }
+
+void PrGameSetup::ShowSplitDivider() {
+    const int players = useSplitScreen && mode != GameMode::SinglePlayer ? actualPlayerCount : 0;
+    const std::span<const Vec4> lines = SplitScreen::Dividers(players);
+    Transform* found = transform().Find(kSplitDivider.str());
+    if (lines.empty()) {
+        if (found) found->gameObject().SetActive(false);
+        return;
     }
-    return std::nullopt;
+    GameObject* divider = found ? &found->gameObject() : nullptr;
+    if (!divider) {
+        divider = world().CreateObject(kSplitDivider.str(), &gameObject());
+        // Over the views' HUDs, under menus drawn above the game.
+        divider->AddComponent<ui::Canvas>()->sortOrder = 1;
+    }
+    divider->SetActive(true);
+    for (Transform* t : divider->transform().children()) world().Destroy(&t->gameObject());
+    for (const Vec4& l : lines) {
+        GameObject* line = world().CreateObject("Line", divider);
+        auto* rt = line->AddComponent<ui::RectTransform>();
+        rt->anchorMin = Vec2(l.x, l.y);
+        rt->anchorMax = Vec2(l.x + l.z, l.y + l.w);
+        rt->sizeDelta = Vec2(l.z == 0 ? splitDividerWidth : 0, l.w == 0 ? splitDividerWidth : 0);
+        auto* img = line->AddComponent<ui::Image>();
+        img->color = splitDividerColor;
+        img->raycastTarget = false;
+    }
 }
 
 void PrGameSetup::ApplyViewport(GameObject& cameraRig, const Vec4& rect) {

@@ -117,6 +117,9 @@ public:
     void OrganizeFragHUD();
     void SetPlayerWin(int playerToWin);
     void SetTeamWin(int teamToWin);
+    // On a split screen, each frag count goes to its player's view and the team scores to the
+    // middle; otherwise they stand where the scene put them.
+    void PlaceFragHUD();
 
     // Survival waves.
     void StartSurvivalMode();
@@ -139,6 +142,11 @@ public:
     // The split-screen viewport (x, y, width, height in screen fractions, y from the bottom)
     // of player index `index` among `players`; none where the layout leaves the camera alone.
     static std::optional<Vec4> SplitViewport(int players, int index);
+    // The thin lines between the split views ("SplitDivider", a canvas under the controller),
+    // shown while the screen is split and hidden otherwise.
+    void ShowSplitDivider();
+    float splitDividerWidth = 3;  // canvas units at 1280x720
+    Color splitDividerColor{0.06f, 0.06f, 0.08f, 1};
 
     CharacterInventoryLink* InventoryOf(int playerIndex) const;
     PrTopDownCharController* ControllerOf(int playerIndex) const;
@@ -150,6 +158,11 @@ public:
     void SaveCarryOver();
 
 private:
+    struct FragHome {
+        bool kept = false;
+        Vec2 anchorMin{0}, anchorMax{0}, pivot{0}, position{0};
+    };
+    std::vector<FragHome> fragHomes_;  // the scene's placement of each counter
     // The wave the survival mode plays now, or null without waves.
     PrSurvivalWave* CurrentWave() const;
     // Sets the viewport of the camera on or below `cameraRig`.

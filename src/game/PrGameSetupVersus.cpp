@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "cameras/SplitScreen.h"
 #include "game/PrGameSetup.h"
 #include "platform/core/Log.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 namespace rescate {
@@ -39,7 +41,37 @@ void ShowParentOf(const std::vector<Ref<GameObject>>& counters, bool show) {
             }
 }
 
+ui::RectTransform* RectOf(const Ref<GameObject>& go) { return go ? go->GetComponent<ui::RectTransform>() : nullptr; }
+
 }  // namespace
+
+void PrGameSetup::PlaceFragHUD() {
+    const bool split = useSplitScreen && SplitScreen::Viewport(actualPlayerCount, 0).has_value();
+    auto place = [&](const Ref<GameObject>& counter, size_t home, const Vec2& anchor, const Vec2& pivot, const Vec2& at) {
+        ui::RectTransform* rt = RectOf(counter);
+        if (!rt) return;
+        if (fragHomes_.size() <= home) fragHomes_.resize(home + 1);
+        FragHome& h = fragHomes_[home];
+        if (!h.kept) h = {true, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition};
+        if (!split) {
+            rt->anchorMin = h.anchorMin, rt->anchorMax = h.anchorMax, rt->pivot = h.pivot, rt->anchoredPosition = h.position;
+            return;
+        }
+        rt->anchorMin = rt->anchorMax = anchor;
+        rt->pivot = pivot;
+        rt->anchoredPosition = at;
+    };
+    // Each player's count sits in the top right corner of their own view, clear of the health bar.
+    for (int i = 0; static_cast<size_t>(i) < fragCounter.size() && i < kMaxPlayers; ++i) {
+        const Vec4 v = SplitScreen::Viewport(actualPlayerCount, i).value_or(Vec4(0, 0, 1, 1));
+        place(fragCounter[static_cast<size_t>(i)], static_cast<size_t>(i), Vec2(v.x + v.z, v.y + v.w), Vec2(1, 1),
+              Vec2(-12, -8));
+    }
+    // The team scores meet where the views meet, the one place no player's view is centred.
+    for (size_t j = 0; j < teamfragCounter.size(); ++j)
+        place(teamfragCounter[j], kMaxPlayers + j, Vec2(0.5f, 0.5f), Vec2(j == 0 ? 1.0f : 0.0f, 0.5f),
+              Vec2(j == 0 ? -6.0f : 6.0f, 0));
+}
 
 void PrGameSetup::NewFrag(int team) {
     if (stage != GameStage::inGame) return;
@@ -91,6 +123,7 @@ void PrGameSetup::UpdateFragHUD() {
 }
 
 void PrGameSetup::OrganizeFragHUD() {
+    PlaceFragHUD();
     if (mode == GameMode::TeamDeathMatch) {
         ShowParentOf(fragCounter, false);
         ShowParentOf(teamfragCounter, true);

@@ -65,8 +65,10 @@ void DamageLooks::ShowTemperature(std::span<const Ref<Renderer>> renderers, cons
     if (GameObject* b = actualBurningVFX.get()) b->SetActive(vitals.temperature > 1.0f);
 }
 
+float DamageLooks::FlashShown(float strength) { return math::Clamp01(strength * kFlashHold); }
+
 void DamageLooks::ShowFlash(std::span<const Ref<Renderer>> renderers, float strength) {
-    SetFloat(renderers, kDamageFX, strength);
+    SetFloat(renderers, kDamageFX, FlashShown(strength));
 }
 
 GameObject& DamageLooks::BloodParent(World& world) {

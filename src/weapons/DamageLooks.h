@@ -45,6 +45,10 @@ struct DamageLooks {
                    std::vector<ParticleSystem*>& scratch) const;
     // The frozen and burning mixes, and the frozen or burning effect shown while it applies.
     void ShowTemperature(std::span<const Ref<Renderer>> renderers, const Vitals& vitals) const;
+    // The body's tint for a flash of `strength` [0..1]: full white for the first few frames
+    // of a hit (strength above 1 / kFlashHold), so a hit reads at a glance, then fading.
+    static constexpr float kFlashHold = 2;
+    static float FlashShown(float strength);
     static void ShowFlash(std::span<const Ref<Renderer>> renderers, float strength);
 
     // The scene's holder of death effects and loose blood, made when missing.

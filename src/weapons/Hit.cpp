@@ -12,6 +12,7 @@ void DeliverHit(GameObject& target, const Hit& hit) {
     target.SendMessage(msg::BulletPos, hit.from);
     if (hit.temperatureMod) target.SendMessage(msg::ApplyTempMod, *hit.temperatureMod);
     target.SendMessage(hit.blood ? msg::ApplyDamage : msg::ApplyDamageNoVFX, hit.damage);
+    if (hit.by && hit.by != &target) hit.by->SendMessage(msg::HitLanded, hit.damage);
 }
 
 }  // namespace rescate

@@ -18,10 +18,12 @@ struct Hit {
     std::optional<float> temperatureMod;   // <0 freezes, >0 burns; none: the hit carries no heat
     bool blood = true;                     // false: ApplyDamageNoVFX, no splat and a quiet death
     bool tellTeam = true;                  // false for destroyables, which credit no team
+    GameObject* by = nullptr;              // the shooter, told "HitLanded" (int damage); none: nobody
 };
 
 // Sends the hit to every behaviour of `target`: PlayerTeam (when tellTeam), BulletPos,
-// ApplyTempMod (when the hit carries heat), then ApplyDamage or ApplyDamageNoVFX.
+// ApplyTempMod (when the hit carries heat), then ApplyDamage or ApplyDamageNoVFX; then the
+// shooter, when known and not the target, hears HitLanded for its hit marker.
 void DeliverHit(GameObject& target, const Hit& hit);
 
 }  // namespace rescate

@@ -106,7 +106,7 @@ void PrBullet::DestroyBullet(const Vec3& HitNormal, const Vec3& HitPos, GameObje
         if (hit && hit.team() != team) {
             const bool destroyable = kind == TargetKind::Destroyable;
             GameObject* fx = destroyable ? nullptr : hit.damageFX();  // read before the damage may kill the target
-            DeliverHit(*Target, {Damage, team, here, temperatureMod, generatesBloodDamage, !destroyable});
+            DeliverHit(*Target, {Damage, team, here, temperatureMod, generatesBloodDamage, !destroyable, shooter.get()});
             if (generatesBloodDamage) {
                 if (destroyable) {
                     WeaponPhysics::AddForceAtPosition(*Target, HitNormal * -HitForce, HitPos);
@@ -164,9 +164,17 @@ void PrBullet::Blast(bool grenade) {
         const bool sameTeamHit = grenade && friendlyFire && kind == TargetKind::Character;
         if (t.team() == team && !sameTeamHit) continue;
         WeaponPhysics::AddExplosionForce(obj, RadialForce, here, 3 * DamageRadius);
-        DeliverHit(obj, {Damage, team, here, temperatureMod, true, kind != TargetKind::Destroyable});
+        DeliverHit(obj, {Damage, team, here, temperatureMod, true, kind != TargetKind::Destroyable, shooter.get()});
     }
     found_.clear();
+    overlap_.clear();
+    // Players near the blast feel it, whoever it hurt.
+    const float reach = 3 * DamageRadius;
+    world().FindGameObjectsWithTag(tags::Player, overlap_);
+    for (GameObject* p : overlap_) {
+        const float d = math::Distance(p->transform().position(), here);
+        if (d < reach) p->SendMessage(msg::NearbyExplosion, 1.0f - d / reach);
+    }
     overlap_.clear();
 }
 

@@ -47,6 +47,7 @@ public:
     Vec3 OriginalScale{1};
     bool alreadyDestroyed = false;
     Ref<PrTopDownCamera> playerCamera;
+    Ref<GameObject> shooter;       // the player who fired it, told of its hits; none for others
 
     void Start() override;
     void Update() override;

@@ -72,6 +72,7 @@ RESCATE_REFLECT(PrWeapon) {
         .field("ShootSFX", &PrWeapon::ShootSFX)
         .field("ReloadSFX", &PrWeapon::ReloadSFX)
         .field("ShootEmptySFX", &PrWeapon::ShootEmptySFX)
+        .field("ReloadDoneSFX", &PrWeapon::ReloadDoneSFX)
         .field("Audio", &PrWeapon::Audio)
         .field("AutoAimAngle", &PrWeapon::AutoAimAngle)
         .field("AutoAimDistance", &PrWeapon::AutoAimDistance)
@@ -215,7 +216,11 @@ void PrWeapon::Shoot() {
         if (!AIEnemyTarget) return;
         FinalTarget = AIEnemyTarget->transform().position() + Vec3(0, 1.5f, 0);
     }
-    if (ActualBullets > 0) PlayShotSound();
+    if (ActualBullets > 0) {
+        PlayShotSound();
+    } else if (!Reloading && Audio && !ShootEmptySFX.empty()) {
+        Audio->PlayOneShot(ShootEmptySFX);
+    }
     const float step = BulletsPerShoot != 0 ? radialAngleDirection / static_cast<float>(BulletsPerShoot) : 0.0f;
     float fan = 0;
     for (int i = 0; i < BulletsPerShoot; ++i) {
@@ -305,6 +310,7 @@ void PrWeapon::FireProjectile() {
     }
     PlayMuzzle();
     if (bullet) {
+        bullet->shooter = Shooter();
         bullet->Damage = BulletDamage;
         bullet->temperatureMod = tempModFactor;
         bullet->BulletSpeed = BulletSpeed;
@@ -341,14 +347,14 @@ void PrWeapon::FireBeam() {
             if (t && t.team() != team) {
                 if (kind != TargetKind::Destroyable) {
                     GameObject* fx = generatesBloodDamage ? t.damageFX() : nullptr;  // read before the hit may kill
-                    DeliverHit(target, {BulletDamage, team, hit.point, tempModFactor, generatesBloodDamage, true});
+                    DeliverHit(target, {BulletDamage, team, hit.point, tempModFactor, generatesBloodDamage, true, Shooter()});
                     if (fx) {
                         world().Instantiate(*fx, hit.point, math::LookRotation(hit.normal));
                         impactShown = false;
                     }
                 } else {
                     // A destroyable always bleeds its debris under a beam, and is pushed into itself.
-                    DeliverHit(target, {BulletDamage, team, hit.point, tempModFactor, true, false});
+                    DeliverHit(target, {BulletDamage, team, hit.point, tempModFactor, true, false, Shooter()});
                     WeaponPhysics::AddForceAtPosition(target, hit.normal * world().random().Range(-400.0f, -200.0f),
                                                       hit.point);
                 }
@@ -400,7 +406,7 @@ void PrWeapon::StartLight() {
 
 Hit PrWeapon::MeleeHit(const Vec3& from) const {
     // A blade carries no heat; even a destroyable is told the striker's team.
-    return {meleeDamage, team, from, std::nullopt, true, true};
+    return {meleeDamage, team, from, std::nullopt, true, true, Shooter()};
 }
 
 void PrWeapon::AttackMelee() {
@@ -493,6 +499,7 @@ void PrWeapon::Update() {
 
 void PrWeapon::PositiveReload() {
     Reloading = false;
+    if (Audio && !ReloadDoneSFX.empty() && isPlayerWeapon()) Audio->PlayOneShot(ReloadDoneSFX);
     ActualReloadTime = 0;
     gameObject().SendMessageUpwards(msg::EndReload);
     ActualBullets = Bullets;

@@ -76,7 +76,8 @@ public:
     Ref<GameObject> Player;       // the owner
     std::vector<std::string> ShootSFX;  // sound clips
     std::string ReloadSFX;
-    std::string ShootEmptySFX;
+    std::string ShootEmptySFX;    // a trigger pulled on an empty weapon with no magazine left
+    std::string ReloadDoneSFX;    // the magazine seated
     Ref<AudioSource> Audio;       // the audio source of the weapon's parent
     float AutoAimAngle = 7.5f;    // degrees, half-angle of the cone
     float AutoAimDistance = 10;   // metres
@@ -131,6 +132,8 @@ public:
     int ShotsLeft() const { return BulletsPerShoot == 0 ? 0 : ActualBullets / BulletsPerShoot; }
     // Whether the weapon is both a projectile weapon and owned by a player.
     bool isPlayerWeapon() const { return !AIWeapon && !turretWeapon; }
+    // The player told of this weapon's hits; none for enemies and turrets.
+    GameObject* Shooter() const { return isPlayerWeapon() ? Player.get() : nullptr; }
 
 private:
     Hit MeleeHit(const Vec3& from) const;

@@ -40,6 +40,8 @@ inline const Name BulletPos{"BulletPos"};                // vector: where the hi
 inline const Name ApplyTempMod{"ApplyTempMod"};          // float: <0 freezes, >0 burns
 inline const Name ApplyDamage{"ApplyDamage"};            // int: damage points
 inline const Name ApplyDamageNoVFX{"ApplyDamageNoVFX"};  // int: damage points, no blood
+inline const Name HitLanded{"HitLanded"};                // int: damage points the shooter's hit dealt
+inline const Name NearbyExplosion{"NearbyExplosion"};    // float: how close, 1 at the blast's heart
 inline const Name MakeNoise{"MakeNoise"};                // float: loudness; receiver required
 inline const Name QuickReloadActive{"QuickReloadActive"};  // bool, upwards
 inline const Name EndReload{"EndReload"};                // upwards

@@ -8,6 +8,7 @@
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/TextMesh.h"
 #include "platform/ui/Image.h"
@@ -64,7 +65,10 @@ protected:
           "children": [{"name": "Hand", "position": [0.3, 1.2, 0], "children": [{"name": "WeaponR"}, {"name": "WeaponL"}]},
                        {"name": "Aim", "position": [0, 0, 20]},
                        {"name": "HUD", "children": [{"name": "FireStick", "behaviours": [{"type": "FixedJoystick"}]},
-                          {"name": "Health"}, {"name": "Bullets", "behaviours": [{"type": "Text"}]},
+                          {"name": "Health", "behaviours": [{"type": "Image", "color": [0.85, 0.15, 0.15, 1]}]},
+                          {"name": "HealthText", "behaviours": [{"type": "Text"}]},
+                          {"name": "HitMarker", "active": false, "behaviours": [{"type": "RectTransform"}, {"type": "Image"}]},
+                          {"name": "Bullets", "behaviours": [{"type": "Text"}]},
                           {"name": "Grenades", "behaviours": [{"type": "Text"}]},
                           {"name": "Panel", "children": [{"name": "Frame", "children": [{"name": "Picture", "behaviours": [{"type": "Image"}]}]}]}]}]})");
         GameObject* tmpl = world.assets().Template("templates/hero.json");
@@ -277,4 +281,56 @@ TEST_F(Inventory, TheCompassPointsAtItsTargetUntilArrivalOrUntilTheTargetIsGone)
 }
 
 }  // namespace
+}  // namespace rescate::test
+
+namespace rescate::test {
+
+// What a hit feels like to the player: the number on the bar, the pad's shake at the settings'
+// strength, the marker when their own shot lands, and the bar's pulse while health is low.
+TEST_F(Inventory, HitsShowOnTheBarShakeThePadAndMarkLandedShots) {
+    auto* inv = Spawn(R"([])", R"(, "HUDHealthText": "Hero/HUD/HealthText", "HUDHitMarker": "Hero/HUD/HitMarker")");
+    ASSERT_NE(inv, nullptr);
+    GameObject& hero = inv->gameObject();
+    EXPECT_EQ(Text(inv, inv->HUDHealthText), "100");
+    Input& in = Input::Of(world);
+    struct Case {
+        float strength;
+        float low;  // the heavy motor the pad is asked for
+    } cases[] = {{1, 0.6f}, {0.5f, 0.3f}, {0, 0}};
+    for (const Case& c : cases) {
+        in.rumbleStrength = c.strength;
+        in.devices().pads[0].rumble = {};
+        hero.SendMessage("ApplyDamage", 10);
+        EXPECT_NEAR(in.PendingRumble(1).low, c.low, 1e-5f) << c.strength;
+        EXPECT_EQ(in.PendingRumble(1).pending, c.strength > 0) << c.strength;
+        EXPECT_FALSE(in.PendingRumble(2).pending) << "another player's pad stays still";
+    }
+    EXPECT_EQ(Text(inv, inv->HUDHealthText), "70");
+
+    GameObject* marker = inv->HUDHitMarker.get();
+    ASSERT_NE(marker, nullptr);
+    world.RunFrames(1);
+    EXPECT_FALSE(marker->activeSelf());
+    hero.SendMessage("HitLanded", 20);
+    world.RunFrames(1);
+    EXPECT_TRUE(marker->activeSelf());
+    world.RunFrames(static_cast<int>(inv->hitMarkerTime / kDt) + 1);
+    EXPECT_FALSE(marker->activeSelf()) << "the marker is a blink, not a sign";
+
+    // At 30 of 100 the bar throbs away from its colour; healed, it has its colour back.
+    auto* bar = inv->HUDHealthBar->GetComponent<ui::Image>();
+    const Color base = bar->color;
+    hero.SendMessage("ApplyDamage", 40);
+    float furthest = 0;
+    for (int f = 0; f < 40; ++f) {
+        world.RunFrames(1);
+        furthest = std::max(furthest, std::abs(bar->color.g - base.g));
+    }
+    EXPECT_GT(furthest, 0.3f);
+    hero.SendMessage("SetHealth", 100);
+    world.RunFrames(1);
+    EXPECT_EQ(bar->color.g, base.g);
+    EXPECT_EQ(Text(inv, inv->HUDHealthText), "100");
+}
+
 }  // namespace rescate::test

@@ -77,6 +77,7 @@ TEST_F(Settings, MissingOrBrokenFileGivesDefaultsWithOneLogLine) {
 
 TEST_F(Settings, GoodFieldsSurviveBesideBadOnes) {
     Write(R"({"resolution": [1920, 1080], "fullscreen": "yes", "volumes": {"master": 0.5, "music": 2},
+              "gamepad": {"deadZone": 0.4, "rumble": -1},
               "bindings": {"Roll": {"positive": "r", "altPositive": "warp drive"}}})");
     UserSettings s;
     EXPECT_FALSE(s.Load(path));
@@ -86,6 +87,9 @@ TEST_F(Settings, GoodFieldsSurviveBesideBadOnes) {
     EXPECT_EQ(s.masterVolume, 0.5f);
     EXPECT_EQ(s.musicVolume, UserSettings{}.musicVolume);
     EXPECT_EQ(s.bindings["Roll"], (UserSettings::Binding{{"positive", "r"}}));
+    EXPECT_EQ(s.gamepadDeadZone, 0.4f);
+    EXPECT_EQ(s.gamepadRumble, UserSettings{}.gamepadRumble);
+    EXPECT_EQ(Log::CountContaining("gamepad.rumble"), 1u);
     EXPECT_EQ(SettingsLines(), 1u);
     EXPECT_EQ(Log::CountContaining("fullscreen"), 1u);
     EXPECT_EQ(Log::CountContaining("bindings.Roll.altPositive"), 1u);
@@ -100,6 +104,7 @@ TEST_F(Settings, SaveReplacesTheFileWholeAndReadsBack) {
     s.effectsVolume = 0.25f;
     s.bindings["Fire"] = {{"positive", "f"}};
     s.gamepadDeadZone = 0.3f;
+    s.gamepadRumble = 0;
     ASSERT_TRUE(s.Save(path));
     // Nothing but the settings file is left behind.
     int files = 0;
@@ -117,6 +122,7 @@ TEST_F(Settings, SaveReplacesTheFileWholeAndReadsBack) {
     EXPECT_EQ(r.effectsVolume, 0.25f);
     EXPECT_EQ(r.bindings, s.bindings);
     EXPECT_EQ(r.gamepadDeadZone, 0.3f);
+    EXPECT_EQ(r.gamepadRumble, 0.0f) << "rumble turned off stays off";
     EXPECT_EQ(SettingsLines(), 0u);
 }
 

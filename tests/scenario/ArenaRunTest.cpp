@@ -2,6 +2,7 @@
 
 #include "cameras/PrTopDownCamera.h"
 #include "character/PrTopDownCharController.h"
+#include "character/PrTopDownCharInventory.h"
 #include "game/PrGameSetup.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -9,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 
 namespace rescate::test {
 namespace {
@@ -157,7 +159,30 @@ TEST(DuelArena, FourSoldiersWithTheirOwnScreenQuarters) {
         Camera* cam = c->CamScript->gameObject().GetComponentInChildren<Camera>(true);
         ASSERT_NE(cam, nullptr);
         EXPECT_EQ(cam->rect, *PrGameSetup::SplitViewport(4, i));
+        // Every piece of this player's HUD, and their frag count, lies inside their own quarter.
+        auto* inv = c->GetComponent<PrTopDownCharInventory>();
+        ASSERT_NE(inv, nullptr);
+        const Vec4 q = cam->PixelRect(Input::Of(world).screenSize());
+        const Ref<GameObject> pieces[] = {inv->HUDHealthBar,     inv->HUDStaminaBar,    inv->HUDWeaponPicture,
+                                          inv->HUDWeaponBullets, inv->HUDWeaponClips,   inv->HUDGrenadesCount,
+                                          inv->HUDDamageFullScreen, setup->fragCounter[static_cast<size_t>(i)]};
+        for (const Ref<GameObject>& piece : pieces) {
+            ASSERT_TRUE(piece) << i;
+            auto* rt = piece->GetComponent<ui::RectTransform>();
+            ASSERT_TRUE(rt && rt->laidOut()) << piece->name();
+            const ui::UiRect r = rt->screenRect();
+            EXPECT_GE(r.min.x, q.x - 0.5f) << i << " " << piece->name();
+            EXPECT_GE(r.min.y, q.y - 0.5f) << i << " " << piece->name();
+            EXPECT_LE(r.max.x, q.x + q.z + 0.5f) << i << " " << piece->name();
+            EXPECT_LE(r.max.y, q.y + q.w + 0.5f) << i << " " << piece->name();
+            EXPECT_GT(r.max.x - r.min.x, 0.0f) << piece->name();
+        }
     }
+    // Thin lines where the quarters meet.
+    Transform* divider = setup->transform().Find("SplitDivider");
+    ASSERT_NE(divider, nullptr);
+    EXPECT_TRUE(divider->gameObject().activeInHierarchy());
+    EXPECT_EQ(divider->children().size(), 2u);
 }
 
 }  // namespace rescate::test

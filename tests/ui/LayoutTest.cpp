@@ -70,6 +70,23 @@ TEST_F(UiTest, CanvasScalesWithTheScreenFromItsReferenceResolution) {
         ExpectRect(ScreenRect("C/Corner"), c.want, "corner");
     }
     auto* canvas = Get<ui::Canvas>("C");
+    // A viewport of the screen (a split-screen quarter, a half) lays the tree out and scales it
+    // as a screen of that size at that place; a viewport past the edge is clipped to it.
+    struct ViewCase {
+        Vec4 viewport;
+        UiRect want;
+    } views[] = {
+        {{0, 0, 0.5f, 0.5f}, {{590, 335}, {640, 360}}},
+        {{0.5f, 0.5f, 0.5f, 0.5f}, {{1230, 695}, {1280, 720}}},
+        {{0.5f, 0, 0.5f, 1}, {{1180, 670}, {1280, 720}}},
+        {{0.5f, 0.5f, 1, 1}, {{1230, 695}, {1280, 720}}},
+    };
+    Screen(1280, 720);
+    for (const ViewCase& v : views) {
+        canvas->viewport = v.viewport;
+        Frame();
+        ExpectRect(ScreenRect("C/Corner"), v.want, "corner of a viewport");
+    }
     canvas->matchWidthOrHeight = 0.5f;
     // Twice as wide, same height: the blend in log space gives sqrt(2).
     EXPECT_NEAR(canvas->ScaleFor({2560, 720}), std::sqrt(2.0f), 1e-4f);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "WeaponFixture.h"
 #include "weapons/Hit.h"
 #include "weapons/TagsAndMessages.h"
@@ -32,6 +34,20 @@ TEST_F(DeliverHitTest, AHitArrivesAsItsMessagesInOrder) {
         EXPECT_EQ(t->damageTaken, c.hit.damage) << c.what;
         world.Destroy(&t->gameObject());
     }
+}
+
+// The shooter hears of a hit it dealt, after the target took it, for its hit marker; a hit on
+// oneself (a grenade at one's feet) marks nothing.
+TEST_F(DeliverHitTest, TheShooterHearsItsHitLanded) {
+    auto* shooter = Spawn<TestCombatant>("Shooter", tags::Player, Vec3(0), 1);
+    auto* target = Spawn<TestCombatant>("T", tags::Enemy, Vec3(0), 0);
+    Hit hit{20, 1, Vec3(0), std::nullopt, true, true, &shooter->gameObject()};
+    DeliverHit(target->gameObject(), hit);
+    EXPECT_EQ(shooter->journal, (std::vector<std::string>{"HitLanded 20"}));
+    EXPECT_EQ(target->journal.back(), "ApplyDamage 20");
+    DeliverHit(shooter->gameObject(), hit);
+    EXPECT_EQ(shooter->journal.back(), "ApplyDamage 20");
+    EXPECT_EQ(std::count(shooter->journal.begin(), shooter->journal.end(), "HitLanded 20"), 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "weapons/DamageLooks.h"
 #include "weapons/Vitals.h"
 
 namespace rescate::test {
@@ -65,9 +66,10 @@ TEST(Vitals, TheFlashFadesAtItsOwnRateToExactlyNothing) {
         const char* what;
         float rate;  // per second
         int lastFrame;  // the frame on which it stops showing
+        int whiteFrames;  // frames the body shows full white, the hit's own included
     } cases[] = {
-        {"the player's", 10, 31},
-        {"the enemy's", 15, 20},
+        {"the player's", 10, 31, 4},
+        {"the enemy's", 15, 20, 3},
     };
     for (const Case& c : cases) {
         Vitals v;
@@ -75,14 +77,17 @@ TEST(Vitals, TheFlashFadesAtItsOwnRateToExactlyNothing) {
         EXPECT_TRUE(v.damaged);
         EXPECT_EQ(v.damagedTimer, 1);
         int frame = 0;
+        int white = 0;
         float last = v.damagedTimer;
         while (v.damaged && frame < 1000) {
+            if (DamageLooks::FlashShown(v.damagedTimer) == 1.0f) ++white;
             v.FadeFlash(kDt, c.rate);
             ++frame;
             EXPECT_LT(v.damagedTimer, last) << c.what;  // fades every frame while it shows
             last = v.damagedTimer;
         }
         EXPECT_EQ(frame, c.lastFrame) << c.what;
+        EXPECT_EQ(white, c.whiteFrames) << c.what;
         EXPECT_EQ(v.damagedTimer, 0.0f) << c.what;
         v.FadeFlash(kDt, c.rate);  // nothing left to fade
         EXPECT_EQ(v.damagedTimer, 0.0f);

@@ -15,7 +15,8 @@ RESCATE_REFLECT(TestCombatant) {
         .message<&TestCombatant::ApplyTempMod>("ApplyTempMod")
         .message<&TestCombatant::ApplyDamage>("ApplyDamage")
         .message<&TestCombatant::ApplyDamageNoVFX>("ApplyDamageNoVFX")
-        .message<&TestCombatant::SetNewSpeed>("SetNewSpeed");
+        .message<&TestCombatant::SetNewSpeed>("SetNewSpeed")
+        .message<&TestCombatant::HitLanded>("HitLanded");
 }
 RESCATE_REFLECT(TestCharacter) {
     r.message<&TestCharacter::MakeNoise>("MakeNoise")

@@ -33,6 +33,7 @@ public:
     void ApplyTempMod(float) { journal.push_back("ApplyTempMod"); }
     void ApplyDamage(int d) { journal.push_back("ApplyDamage " + std::to_string(d)); damageTaken += d; }
     void ApplyDamageNoVFX(int d) { journal.push_back("ApplyDamageNoVFX " + std::to_string(d)); damageTaken += d; }
+    void HitLanded(int d) { journal.push_back("HitLanded " + std::to_string(d)); }
     void SetNewSpeed(float f) {
         speedFactor = f;
         ++speedMessages;

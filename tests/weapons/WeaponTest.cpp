@@ -259,7 +259,8 @@ TEST_F(Weapon, MeleeHitsTheNearerFoesAndAnyDestroyableInReach) {
     EXPECT_TRUE(friendly->journal.empty());
     EXPECT_TRUE(behind->journal.empty());
     EXPECT_TRUE(out->journal.empty());
-    EXPECT_TRUE(owner->journal.empty());
+    // The striker is not hit, and hears of each blow that landed.
+    EXPECT_EQ(owner->journal, std::vector<std::string>(3, "HitLanded 7"));
     ASSERT_EQ(armed->meleeFinalTarget.size(), 3u);
     EXPECT_EQ(armed->meleeFinalTarget[0].get(), &far->gameObject());  // found first, then a nearer one
 }

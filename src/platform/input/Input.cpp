@@ -2,6 +2,7 @@
 
 #include "platform/core/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -179,6 +180,21 @@ float Input::PadAxisValue(int padSel, int axis) const {
 
 bool Input::PadConnected(int pad) const {
     return pad >= 1 && pad <= DeviceState::kPads && frame_.pads[static_cast<size_t>(pad - 1)].connected;
+}
+
+void Input::Rumble(int pad, float low, float high, float seconds) {
+    const float k = math::Clamp01(rumbleStrength);
+    if (pad < 1 || pad > DeviceState::kPads || k <= 0 || seconds <= 0) return;
+    DeviceState::Rumble& r = devices_.pads[static_cast<size_t>(pad - 1)].rumble;
+    const float l = math::Clamp01(low) * k, h = math::Clamp01(high) * k;
+    if (r.pending && std::max(l, h) <= std::max(r.low, r.high)) return;
+    r = {l, h, seconds, true};
+}
+
+const DeviceState::Rumble& Input::PendingRumble(int pad) const {
+    static const DeviceState::Rumble kNone;
+    if (pad < 1 || pad > DeviceState::kPads) return kNone;
+    return devices_.pads[static_cast<size_t>(pad - 1)].rumble;
 }
 
 void Input::BeginFrame(int frame, float dt) {

@@ -23,10 +23,18 @@ class ScriptedInput;
 struct DeviceState {
     static constexpr int kPads = 4;
     std::array<bool, static_cast<size_t>(Key::Count)> keys{};
+    // A shake the game asks of a pad, sent to the device by its backend and then cleared.
+    struct Rumble {
+        float low = 0;      // the heavy motor, 0..1
+        float high = 0;     // the light motor, 0..1
+        float seconds = 0;
+        bool pending = false;
+    };
     struct Pad {
         bool connected = false;
         std::array<float, static_cast<size_t>(PadAxis::Count)> axes{};
         std::array<bool, static_cast<size_t>(PadButton::Count)> buttons{};
+        Rumble rumble;
     };
     std::array<Pad, kPads> pads{};
     Vec2 mousePosition{0, 0};  // pixels, origin bottom-left
@@ -103,6 +111,11 @@ public:
     const std::vector<DeviceState::Touch>& touches() const { return frame_.touches; }
     Vec2 screenSize() const { return frame_.screenSize; }
     bool PadConnected(int pad) const;  // pad 1..4
+    // Shakes pad 1..4 (motors 0..1) at rumbleStrength; within a frame the strongest ask wins.
+    // At strength 0, or for a pad out of range, nothing is asked.
+    void Rumble(int pad, float low, float high, float seconds);
+    const DeviceState::Rumble& PendingRumble(int pad) const;
+    float rumbleStrength = 1;  // 0..1 from the user settings; 0 turns rumble off
     int frame() const { return frameNumber_; }
 
     // Device backends write here; the model copies it at BeginFrame.

@@ -281,6 +281,13 @@ void SdlInputBackend::Poll() {
             continue;
         }
         pad.connected = true;
+        if (pad.rumble.pending) {
+            const auto motor = [](float v) { return static_cast<Uint16>(std::lround(math::Clamp01(v) * 65535.0f)); };
+            // A pad without motors says so with an error that changes nothing: ignored.
+            SDL_GameControllerRumble(c, motor(pad.rumble.low), motor(pad.rumble.high),
+                                     static_cast<Uint32>(std::lround(pad.rumble.seconds * 1000.0f)));
+            pad.rumble = {};
+        }
         for (size_t a = 0; a < std::size(kAxes); ++a) {
             float v = StickValue(SDL_GameControllerGetAxis(c, kAxes[a]));
             if (a == 1 || a == 3) v = -v;  // SDL's sticks point y down

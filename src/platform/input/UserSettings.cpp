@@ -123,11 +123,18 @@ bool UserSettings::Load(const std::string& path) {
     }
     if (doc.contains("gamepad")) {
         const Json& g = doc["gamepad"];
-        if (!g.is_object() || !g.contains("deadZone") || !g["deadZone"].is_number() || !(g["deadZone"].get<float>() >= 0) ||
-            !(g["deadZone"].get<float>() <= kMaxDeadZone))
-            bad.push_back("gamepad.deadZone");
-        else
-            gamepadDeadZone = g["deadZone"].get<float>();
+        if (!g.is_object() || (!g.contains("deadZone") && !g.contains("rumble"))) {
+            bad.push_back("gamepad");
+        } else {
+            if (g.contains("deadZone")) {
+                if (!g["deadZone"].is_number() || !(g["deadZone"].get<float>() >= 0) ||
+                    !(g["deadZone"].get<float>() <= kMaxDeadZone))
+                    bad.push_back("gamepad.deadZone");
+                else
+                    gamepadDeadZone = g["deadZone"].get<float>();
+            }
+            if (g.contains("rumble") && !ReadVolume(g["rumble"], gamepadRumble)) bad.push_back("gamepad.rumble");
+        }
     }
     if (doc.contains("bindings")) {
         const Json& b = doc["bindings"];
@@ -163,7 +170,8 @@ Json UserSettings::ToJson() const {
     doc["resolution"] = Json::array({width, height});
     doc["fullscreen"] = fullscreen;
     doc["volumes"] = {{"master", masterVolume}, {"effects", effectsVolume}, {"music", musicVolume}};
-    if (gamepadDeadZone >= 0) doc["gamepad"] = {{"deadZone", gamepadDeadZone}};
+    doc["gamepad"] = {{"rumble", gamepadRumble}};
+    if (gamepadDeadZone >= 0) doc["gamepad"]["deadZone"] = gamepadDeadZone;
     Json b = Json::object();
     for (const auto& [name, sides] : bindings) b[name] = sides;
     doc["bindings"] = b;

@@ -4,7 +4,7 @@
 // log line; saving writes a temporary file and renames it over the old one, so a crash while
 // saving leaves either the old settings or the new, never a torn file.
 //   {"resolution": [1280, 720], "fullscreen": false,
-//    "volumes": {"master": 1, "effects": 1, "music": 0.8}, "gamepad": {"deadZone": 0.2},
+//    "volumes": {"master": 1, "effects": 1, "music": 0.8}, "gamepad": {"deadZone": 0.2, "rumble": 1},
 //    "bindings": {"Roll": {"positive": "space", "altPositive": "joystick 1 button 1"}}}
 #include <map>
 #include <string>
@@ -29,6 +29,8 @@ public:
     // Stick travel ignored around the centre, 0..0.9, for every gamepad axis; negative keeps
     // each axis's own from the input map.
     float gamepadDeadZone = -1;
+    // How hard the pads shake on shots, hits and blasts, 0..1; 0 turns rumble off.
+    float gamepadRumble = 1;
     // Replaces the named sides of the input map's key entry of that name.
     std::map<std::string, Binding> bindings;
 

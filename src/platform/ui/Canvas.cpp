@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Reflect.h"
@@ -17,6 +18,7 @@ RESCATE_REFLECT(Canvas) {
     r.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
     r.field("scaleFactor", &Canvas::scaleFactor);
     r.field("sortOrder", &Canvas::sortOrder);
+    r.field("viewport", &Canvas::viewport);
 }
 
 void Canvas::Awake() {
@@ -42,11 +44,15 @@ float Canvas::ScaleFor(Vec2 screen) const {
 }
 
 UiFrame Canvas::RootFrame(Vec2 screen) const {
-    float s = ScaleFor(screen);
+    // Clipped to the screen like a camera's rect: a tree never lays itself out off screen.
+    const float x0 = math::Clamp01(viewport.x), y0 = math::Clamp01(viewport.y);
+    const float x1 = math::Clamp01(viewport.x + viewport.z), y1 = math::Clamp01(viewport.y + viewport.w);
+    const Vec2 size{std::max(0.0f, x1 - x0) * screen.x, std::max(0.0f, y1 - y0) * screen.y};
+    float s = ScaleFor(size);
     UiFrame f;
-    f.origin = {0, 0};
+    f.origin = {x0 * screen.x, y0 * screen.y};
     f.k = {s, s};
-    f.local = {{0, 0}, screen / s};
+    f.local = {{0, 0}, size / s};
     return f;
 }
 

@@ -18,6 +18,9 @@ public:
     float matchWidthOrHeight = 0.5f;
     float scaleFactor = 1;  // ConstantPixelSize
     int sortOrder = 0;      // higher draws later, on top
+    // The part of the screen the tree lays itself out and scales in: x, y (from the bottom),
+    // width, height in screen fractions, as a camera's rect; a split-screen view's HUD uses it.
+    Vec4 viewport{0, 0, 1, 1};
 
     void Awake() override;
     void OnEnable() override;
@@ -26,7 +29,7 @@ public:
 
     // Pixels per canvas unit for a screen of `screen` pixels.
     float ScaleFor(Vec2 screen) const;
-    // The canvas's own frame: the whole screen, origin bottom-left, in canvas units.
+    // The canvas's own frame: its viewport of the screen, origin bottom-left, in canvas units.
     UiFrame RootFrame(Vec2 screen) const;
 };
 
