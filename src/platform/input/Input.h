@@ -103,6 +103,10 @@ public:
     const std::vector<DeviceState::Touch>& touches() const { return frame_.touches; }
     Vec2 screenSize() const { return frame_.screenSize; }
     bool PadConnected(int pad) const;  // pad 1..4
+    // Players holding a seat in the running match (1..4), told by the game controller: a pad
+    // unplugged from such a player keeps its number for them until their match ends.
+    void SetPlayerInMatch(int player, bool inMatch);
+    bool PlayerInMatch(int player) const;
     int frame() const { return frameNumber_; }
 
     // Device backends write here; the model copies it at BeginFrame.
@@ -147,6 +151,7 @@ private:
     bool hasScriptMouse_ = false;
     int frameNumber_ = 0;
     bool mousePresent_ = false;
+    std::array<bool, DeviceState::kPads> inMatch_{};
 };
 
 }  // namespace rescate
