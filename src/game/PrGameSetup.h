@@ -88,6 +88,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     void StartGame();
     void ResetLives();
@@ -140,6 +141,13 @@ public:
     // of player index `index` among `players`; none where the layout leaves the camera alone.
     static std::optional<Vec4> SplitViewport(int players, int index);
 
+    // Joining a running match (PrGameSetupJoin.cpp). A player holds a seat in the match when
+    // they play (`playersInGame`) and their index is below `actualPlayerCount`.
+    bool InMatch(int playerIndex) const;
+    // A player not yet in the match joins it: they take a seat, spawn at a free spawn point,
+    // and the split screen or the shared camera takes them in. False when they cannot.
+    bool JoinPlayer(int playerIndex);
+
     CharacterInventoryLink* InventoryOf(int playerIndex) const;
     PrTopDownCharController* ControllerOf(int playerIndex) const;
 
@@ -150,6 +158,12 @@ public:
     void SaveCarryOver();
 
 private:
+    // Start buttons of players not yet in the match, in the modes that take late joiners.
+    void WatchJoins();
+    // Tells the input who holds a seat, so an unplugged pad keeps its player's number.
+    void ShareSeatsWithInput(bool matchRunning);
+    // The split-screen viewports and HUD layout of every character for the current count.
+    void LayOutSplitScreen();
     // The wave the survival mode plays now, or null without waves.
     PrSurvivalWave* CurrentWave() const;
     // Sets the viewport of the camera on or below `cameraRig`.
