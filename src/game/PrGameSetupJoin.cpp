@@ -92,8 +92,10 @@ void PrGameSetup::LayOutSplitScreen() {
 }
 
 void PrGameSetup::ShareSeatsWithInput(bool matchRunning) {
-    Input& in = Input::Of(world());
-    for (int i = 0; i < kMaxPlayers; ++i) in.SetPlayerInMatch(i + 1, matchRunning && InMatch(i));
+    // A world being torn down may have no input left to tell.
+    Input* in = world().system<Input>();
+    if (!in) return;
+    for (int i = 0; i < kMaxPlayers; ++i) in->SetPlayerInMatch(i + 1, matchRunning && InMatch(i));
 }
 
 void PrGameSetup::OnDestroy() {
