@@ -35,7 +35,9 @@ void PrGameSetup::WatchJoins() {
 }
 
 bool PrGameSetup::JoinPlayer(int playerIndex) {
-    if (playerIndex < 0 || playerIndex >= kMaxPlayers || InMatch(playerIndex) || playersSpawnPos.empty()) return false;
+    if (playerIndex < 0 || playerIndex >= kMaxPlayers || InMatch(playerIndex) || playersSpawnPos.empty() ||
+        actualPlayerPrefabs.size() < static_cast<size_t>(kMaxPlayers))
+        return false;  // before start-up there is no match to join
     const size_t n = static_cast<size_t>(playerIndex);
     // Nobody picked a character for a late joiner: they play the first one that was picked.
     if (playersPrefabs.size() <= n) playersPrefabs.resize(n + 1);
