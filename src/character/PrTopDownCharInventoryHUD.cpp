@@ -193,19 +193,6 @@ void PrTopDownCharInventory::UpdateHitFeedback(float dt, float now) {
     lowPulse_ = low;
 }
 
-void PrTopDownCharInventory::StopUse() {
-    if (PrTopDownCharController* c = charController.get()) c->m_CanMove = true;
-    if (Animator* a = charAnimator.get()) a->SetTrigger(kStopUse);
-    UsingObject = false;
-    EnableArmIK(true);
-}
-
-void PrTopDownCharInventory::EndPickup() {
-    if (PrTopDownCharController* c = charController.get()) c->m_CanMove = true;
-    UsingObject = false;
-    EnableArmIK(true);
-}
-
 void PrTopDownCharInventory::MakeNoise(float volume) { actualNoise = volume; }
 
 }  // namespace rescate

@@ -406,6 +406,7 @@ void PrGameSetup::Update() {
             }
         }
     }
+    WatchJoins();
     for (size_t i = 0; i < playersSpawnPos.size() && i < spawnPointFull.size(); ++i) {
         GameObject* sp = playersSpawnPos[i].get();
         PrSpawnPoint* point = sp ? sp->GetComponent<PrSpawnPoint>() : nullptr;

@@ -88,6 +88,7 @@ public:
 
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
     void StartGame();
     void ResetLives();
@@ -148,6 +149,13 @@ public:
     float splitDividerWidth = 3;  // canvas units at 1280x720
     Color splitDividerColor{0.06f, 0.06f, 0.08f, 1};
 
+    // Joining a running match (PrGameSetupJoin.cpp). A player holds a seat in the match when
+    // they play (`playersInGame`) and their index is below `actualPlayerCount`.
+    bool InMatch(int playerIndex) const;
+    // A player not yet in the match joins it: they take a seat, spawn at a free spawn point,
+    // and the split screen or the shared camera takes them in. False when they cannot.
+    bool JoinPlayer(int playerIndex);
+
     CharacterInventoryLink* InventoryOf(int playerIndex) const;
     PrTopDownCharController* ControllerOf(int playerIndex) const;
 
@@ -163,6 +171,12 @@ private:
         Vec2 anchorMin{0}, anchorMax{0}, pivot{0}, position{0};
     };
     std::vector<FragHome> fragHomes_;  // the scene's placement of each counter
+    // Start buttons of players not yet in the match, in the modes that take late joiners.
+    void WatchJoins();
+    // Tells the input who holds a seat, so an unplugged pad keeps its player's number.
+    void ShareSeatsWithInput(bool matchRunning);
+    // The split-screen viewports and HUD layout of every character for the current count.
+    void LayOutSplitScreen();
     // The wave the survival mode plays now, or null without waves.
     PrSurvivalWave* CurrentWave() const;
     // Sets the viewport of the camera on or below `cameraRig`.

@@ -15,10 +15,11 @@ namespace {
 
 const std::string kMap = std::string(RESCATE_SOURCE_DIR) + "/assets/input.json";
 
-// A virtual pad in the game-controller layout; values are set as SDL raw values.
+// A virtual pad in the game-controller layout; values are set as SDL raw values. Pads of one
+// model (same product id) look alike to SDL, as identical real pads do.
 class VirtualPad {
 public:
-    VirtualPad() {
+    explicit VirtualPad(Uint16 model = 0) {
         SDL_VirtualJoystickDesc d{};
         d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
@@ -27,6 +28,8 @@ public:
         d.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
         d.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
         d.name = "Test pad";
+        d.vendor_id = model ? 0x1209 : 0;
+        d.product_id = model;
         int index = SDL_JoystickAttachVirtualEx(&d);
         EXPECT_GE(index, 0) << SDL_GetError();
         instance = SDL_JoystickGetDeviceInstanceID(index);
@@ -79,8 +82,8 @@ protected:
         e.key.keysym.scancode = sc;
         Send(e);
     }
-    VirtualPad& AddPad() {
-        pads.push_back(std::make_unique<VirtualPad>());
+    VirtualPad& AddPad(Uint16 model = 0) {
+        pads.push_back(std::make_unique<VirtualPad>(model));
         return *pads.back();
     }
     Input& in() { return Input::Of(world); }
@@ -297,6 +300,58 @@ TEST_F(Devices, HotPlugGivesPadsOutInConnectionOrderAndRefillsFreedSlots) {
     b.Detach();
     Frame();
     EXPECT_EQ(backend->PadInstance(2), f.instance);
+}
+
+TEST_F(Devices, AnUnpluggedPadKeepsItsPlayersNumberUntilTheirMatchEnds) {
+    // Players 1 and 2 play with pads of models 1 and 2; player 2's pad drops out mid-match.
+    VirtualPad* one = &AddPad(1);
+    VirtualPad* two = &AddPad(2);
+    Frame();
+    in().SetPlayerInMatch(1, true);
+    in().SetPlayerInMatch(2, true);
+    two->Detach();
+    Frame();
+    EXPECT_EQ(backend->PadInstance(2), -1);
+    EXPECT_TRUE(backend->PadReserved(2));
+    EXPECT_TRUE(Log::Contains("Input: pad 2 disconnected, kept for player 2"));
+
+    VirtualPad& stranger = AddPad(3);
+    Frame();
+    EXPECT_EQ(backend->PadInstance(3), stranger.instance) << "a new pad takes the next number nobody keeps";
+
+    two = &AddPad(2);  // plugged in again
+    Frame();
+    EXPECT_EQ(backend->PadInstance(2), two->instance);
+    EXPECT_FALSE(backend->PadReserved(2));
+    EXPECT_TRUE(Log::Contains("Input: pad 2 reconnected (Test pad)"));
+    two->Button(SDL_CONTROLLER_BUTTON_START, true);
+    Frame();
+    EXPECT_TRUE(in().GetButtonDown(Name("Player2Start"))) << "and drives player 2 again";
+
+    // With every free number kept, another pad waits until the keeping player's match ends.
+    VirtualPad& four = AddPad(4);
+    Frame();
+    in().SetPlayerInMatch(4, true);
+    one->Detach();
+    Frame();
+    VirtualPad& late = AddPad(5);
+    Frame();
+    EXPECT_EQ(backend->connectedPads(), 3);
+    EXPECT_EQ(backend->PadInstance(4), four.instance);
+    EXPECT_TRUE(backend->PadReserved(1));
+    in().SetPlayerInMatch(1, false);
+    Frame();
+    EXPECT_FALSE(backend->PadReserved(1));
+    EXPECT_EQ(backend->PadInstance(1), late.instance);
+
+    // Outside a match an unplugged pad frees its number at once.
+    in().SetPlayerInMatch(3, false);
+    stranger.Detach();
+    Frame();
+    EXPECT_FALSE(backend->PadReserved(3));
+    VirtualPad& fresh = AddPad(6);
+    Frame();
+    EXPECT_EQ(backend->PadInstance(3), fresh.instance);
 }
 
 }  // namespace

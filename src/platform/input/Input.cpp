@@ -197,6 +197,14 @@ const DeviceState::Rumble& Input::PendingRumble(int pad) const {
     return devices_.pads[static_cast<size_t>(pad - 1)].rumble;
 }
 
+void Input::SetPlayerInMatch(int player, bool inMatch) {
+    if (player >= 1 && player <= DeviceState::kPads) inMatch_[static_cast<size_t>(player - 1)] = inMatch;
+}
+
+bool Input::PlayerInMatch(int player) const {
+    return player >= 1 && player <= DeviceState::kPads && inMatch_[static_cast<size_t>(player - 1)];
+}
+
 void Input::BeginFrame(int frame, float dt) {
     frameNumber_ = frame;
     prevKeys_ = keys_;

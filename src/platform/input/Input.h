@@ -116,6 +116,10 @@ public:
     void Rumble(int pad, float low, float high, float seconds);
     const DeviceState::Rumble& PendingRumble(int pad) const;
     float rumbleStrength = 1;  // 0..1 from the user settings; 0 turns rumble off
+    // Players holding a seat in the running match (1..4), told by the game controller: a pad
+    // unplugged from such a player keeps its number for them until their match ends.
+    void SetPlayerInMatch(int player, bool inMatch);
+    bool PlayerInMatch(int player) const;
     int frame() const { return frameNumber_; }
 
     // Device backends write here; the model copies it at BeginFrame.
@@ -160,6 +164,7 @@ private:
     bool hasScriptMouse_ = false;
     int frameNumber_ = 0;
     bool mousePresent_ = false;
+    std::array<bool, DeviceState::kPads> inMatch_{};
 };
 
 }  // namespace rescate

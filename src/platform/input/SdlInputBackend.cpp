@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/core/Log.h"
@@ -132,38 +133,85 @@ int SdlInputBackend::connectedPads() const {
     return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.controller; }));
 }
 
+bool SdlInputBackend::PadReserved(int pad) const {
+    return pad >= 1 && pad <= DeviceState::kPads && slots_[static_cast<size_t>(pad - 1)].reserved;
+}
+
+SdlInputBackend::Slot* SdlInputBackend::SeatFor(const SDL_JoystickGUID& guid, const std::string* serial) {
+    for (Slot& s : slots_) {
+        if (!s.reserved || std::memcmp(&s.guid, &guid, sizeof guid) != 0) continue;
+        // Before opening the serial is unknown: the model alone makes it a candidate.
+        if (!serial || s.serial.empty() || serial->empty() || s.serial == *serial) return &s;
+    }
+    for (Slot& s : slots_)
+        if (!s.controller && !s.reserved) return &s;
+    return nullptr;
+}
+
 void SdlInputBackend::OpenDevice(int deviceIndex) {
     if (!started_ || !SDL_IsGameController(deviceIndex)) return;
     SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     if (id < 0) return;
     for (const Slot& s : slots_)
-        if (s.instance == id) return;
-    auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.controller; });
-    if (free == slots_.end()) return;  // a fifth pad waits for a free slot
+        if (s.controller && s.instance == id) return;
+    if (std::find(waiting_.begin(), waiting_.end(), id) != waiting_.end()) return;
+    const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(deviceIndex);
+    if (!SeatFor(guid, nullptr)) {
+        waiting_.push_back(id);  // a fifth pad, or one while the free numbers are kept
+        return;
+    }
     SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
     if (!c) {
         Log::Warn(std::string("Input: cannot open game controller (") + SDL_GetError() + ")");
+        waiting_.push_back(id);
         return;
     }
-    free->controller = c;
-    free->instance = id;
-    int pad = static_cast<int>(free - slots_.begin()) + 1;
+    const char* serialText = SDL_GameControllerGetSerial(c);
+    const std::string serial = serialText ? serialText : "";
+    Slot* seat = SeatFor(guid, &serial);
+    if (!seat) {
+        SDL_GameControllerClose(c);
+        waiting_.push_back(id);
+        return;
+    }
+    const bool returning = seat->reserved;
+    *seat = {c, id, guid, serial, false};
+    int pad = static_cast<int>(seat - slots_.data()) + 1;
     SDL_GameControllerSetPlayerIndex(c, pad - 1);
     input_.devices().pads[static_cast<size_t>(pad - 1)] = {};
     input_.devices().pads[static_cast<size_t>(pad - 1)].connected = true;
     const char* name = SDL_GameControllerName(c);
-    Log::Info("Input: pad " + std::to_string(pad) + " connected (" + (name ? name : "unnamed") + ")");
+    Log::Info("Input: pad " + std::to_string(pad) + (returning ? " reconnected (" : " connected (") +
+              (name ? name : "unnamed") + ")");
 }
 
 void SdlInputBackend::CloseInstance(SDL_JoystickID instance) {
+    std::erase(waiting_, instance);
     for (size_t i = 0; i < slots_.size(); ++i) {
         Slot& s = slots_[i];
         if (s.instance != instance || !s.controller) continue;
         SDL_GameControllerClose(s.controller);
-        s = {};
+        const int pad = static_cast<int>(i) + 1;
+        const bool keep = input_.PlayerInMatch(pad);
+        s.controller = nullptr;
+        s.instance = -1;
+        s.reserved = keep;
+        if (!keep) {
+            s = {};
+            waiting_.clear();  // a waiting pad may take this number now
+        }
         input_.devices().pads[i] = {};
-        Log::Info("Input: pad " + std::to_string(i + 1) + " disconnected");
+        Log::Info("Input: pad " + std::to_string(pad) + " disconnected" +
+                  (keep ? ", kept for player " + std::to_string(pad) : ""));
     }
+}
+
+void SdlInputBackend::ReleaseEndedReservations() {
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].reserved && !input_.PlayerInMatch(static_cast<int>(i) + 1)) {
+            slots_[i] = {};
+            waiting_.clear();
+        }
 }
 
 void SdlInputBackend::FillFreeSlots() {
@@ -171,7 +219,14 @@ void SdlInputBackend::FillFreeSlots() {
     for (size_t i = 0; i < slots_.size(); ++i)
         if (slots_[i].controller && !SDL_GameControllerGetAttached(slots_[i].controller))
             CloseInstance(slots_[i].instance);
+    ReleaseEndedReservations();
     int n = SDL_NumJoysticks();
+    // Forget waiting pads that were pulled out before they found a seat.
+    std::erase_if(waiting_, [n](SDL_JoystickID w) {
+        for (int d = 0; d < n; ++d)
+            if (SDL_JoystickGetDeviceInstanceID(d) == w) return false;
+        return true;
+    });
     for (int d = 0; d < n && connectedPads() < DeviceState::kPads; ++d) OpenDevice(d);
 }
 
