@@ -66,6 +66,9 @@ struct AxisDef {
     float raw = 0;
 };
 
+// The kind of device the player touched last; the on-screen controls show only for Touch.
+enum class InputDevice : uint8_t { None, Keyboard, Mouse, Gamepad, Touch };
+
 class Input : public WorldSystem {
 public:
     // The world's input, made on first use.
@@ -103,6 +106,18 @@ public:
     const std::vector<DeviceState::Touch>& touches() const { return frame_.touches; }
     Vec2 screenSize() const { return frame_.screenSize; }
     bool PadConnected(int pad) const;  // pad 1..4
+    // A connected pad's button or axis (pad 1..4, 0 any pad; for an axis, the largest value).
+    bool GetPadButton(int pad, PadButton b) const;
+    bool GetPadButtonDown(int pad, PadButton b) const;
+    float GetPadAxis(int pad, PadAxis a) const { return PadAxisValue(pad, static_cast<int>(a)); }
+
+    // Changes on a new key, mouse click or motion, pad button or stick push, or touch.
+    InputDevice lastDevice() const { return lastDevice_; }
+    // The on-screen sticks and buttons are wanted: the last input was a touch, or a finger is down.
+    bool touchInUse() const { return lastDevice_ == InputDevice::Touch || !frame_.touches.empty(); }
+    // Menu back (Escape, or B on `pad`, 0 any): true for the first taker in a frame only, so one
+    // press closes one panel however many menus listen.
+    bool TakeMenuBack(int pad = 0);
     int frame() const { return frameNumber_; }
 
     // Device backends write here; the model copies it at BeginFrame.
@@ -127,6 +142,7 @@ private:
         bool prev = false;
     };
     bool BindingHeld(const InputBinding& b) const;
+    void NoteDevice();
     float PadAxisValue(int pad, int axis) const;
 
     std::vector<AxisDef> axes_;
@@ -145,8 +161,11 @@ private:
     Vec2 scriptMouse_{0, 0};
     Vec2 lastMouse_{0, 0};
     bool hasScriptMouse_ = false;
+    std::array<DeviceState::Pad, DeviceState::kPads> prevPads_{};
     int frameNumber_ = 0;
+    int backTakenFrame_ = -1;
     bool mousePresent_ = false;
+    InputDevice lastDevice_ = InputDevice::None;
 };
 
 }  // namespace rescate
