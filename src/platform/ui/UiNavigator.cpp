@@ -155,6 +155,11 @@ void UiNavigator::Drive(float dt) {
         else if (in.GetKey(Key::LeftArrow) || in.GetPadButton(pad, PadButton::DpadLeft) || stick.x < -kStickPush) x = -1;
     }
     Vec2 dir(x, y);
+    if (holdKeys) {
+        held_ = dir;
+        repeatIn_ = repeatDelay;
+        return;
+    }
     if (dir != held_) {
         held_ = dir;
         repeatIn_ = repeatDelay;

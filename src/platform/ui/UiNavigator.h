@@ -29,6 +29,8 @@ public:
     float repeatDelay = 0.4f;    // seconds a direction is held before it repeats
     float repeatInterval = 0.15f;
     float sliderStep = 0.1f;     // of a slider's range per press
+    // Set by a menu listening for a key to rebind: that key is no move or press.
+    bool holdKeys = false;
 
     Selectable* focused() const { return focus_.get(); }
     void Focus(Selectable* s);
