@@ -31,11 +31,13 @@ PrSettingsMenu* PrPauseMenu::Settings() const {
 }
 
 void PrPauseMenu::Update() {
-    if (!Input::Of(world()).GetKeyDown(Key::Escape)) return;
+    Input& in = Input::Of(world());
     if (PrSettingsMenu* s = Settings(); s && s->OwnsEscape()) return;
+    // Escape opens it (a pad's B is a move in play); Escape or B closes it. Taking the press
+    // keeps the menu just opened from reading it as its own back.
     if (pausado) {
-        Reanudar();
-    } else {
+        if (in.TakeMenuBack()) Reanudar();
+    } else if (in.GetKeyDown(Key::Escape) && in.TakeMenuBack()) {
         Pausar();
     }
 }
