@@ -54,6 +54,8 @@ void PrPauseMenu::Pausar() {
 void PrPauseMenu::Reanudar() {
     if (!pausado) return;
     pausado = false;
+    // B (a roll) or the click that resumed must not also act in the game.
+    Input::Of(world()).HoldUntilReleased();
     world().time().timeScale = resumeScale_;
     if (PrSettingsMenu* s = Settings()) s->Cerrar();
     if (GameObject* p = panel.get()) p->SetActive(false);

@@ -153,12 +153,13 @@ void Input::AddAxis(const AxisDef& def) {
 bool Input::BindingHeld(const InputBinding& b) const {
     switch (b.type) {
         case InputBinding::Type::None: return false;
-        case InputBinding::Type::Key: return keys_[static_cast<size_t>(b.key)];
+        case InputBinding::Type::Key: return keys_[static_cast<size_t>(b.key)] && !keysHeldBack_[static_cast<size_t>(b.key)];
         case InputBinding::Type::PadButton:
             for (int p = 0; p < DeviceState::kPads; ++p) {
                 if (b.pad != 0 && b.pad != p + 1) continue;
                 const auto& pad = frame_.pads[static_cast<size_t>(p)];
-                if (pad.connected && pad.buttons[static_cast<size_t>(b.button)]) return true;
+                auto i = static_cast<size_t>(b.button);
+                if (pad.connected && pad.buttons[i] && !padHeldBack_[static_cast<size_t>(p)][i]) return true;
             }
             return false;
     }
@@ -205,6 +206,13 @@ bool Input::TakeMenuBack(int pad) {
     if (!GetKeyDown(Key::Escape) && !GetPadButtonDown(pad, PadButton::B)) return false;
     backTakenFrame_ = frameNumber_;
     return true;
+}
+
+void Input::HoldUntilReleased() {
+    keysHeldBack_ = keys_;
+    for (size_t p = 0; p < frame_.pads.size(); ++p) padHeldBack_[p] = frame_.pads[p].buttons;
+    // Nothing held any more, as far as the named buttons tell; no release follows.
+    for (auto& [id, st] : buttons_) st.held = st.prev = false;
 }
 
 void Input::NoteDevice() {
@@ -269,6 +277,10 @@ void Input::BeginFrame(int frame, float dt) {
     lastMouse_ = frame_.mousePosition;
     keys_ = frame_.keys;
     NoteDevice();
+    for (size_t i = 0; i < keys_.size(); ++i) keysHeldBack_[i] = keysHeldBack_[i] && keys_[i];
+    for (size_t p = 0; p < frame_.pads.size(); ++p)
+        for (size_t b = 0; b < padHeldBack_[p].size(); ++b)
+            padHeldBack_[p][b] = padHeldBack_[p][b] && frame_.pads[p].connected && frame_.pads[p].buttons[b];
 
     for (AxisDef& d : axes_) {
         float target = 0;

@@ -118,6 +118,9 @@ public:
     // Menu back (Escape, or B on `pad`, 0 any): true for the first taker in a frame only, so one
     // press closes one panel however many menus listen.
     bool TakeMenuBack(int pad = 0);
+    // Keys and pad buttons held now stop counting for named buttons and axes until they are
+    // released, with no "up" when they do: the press that closed a menu is no move in play.
+    void HoldUntilReleased();
     int frame() const { return frameNumber_; }
 
     // Device backends write here; the model copies it at BeginFrame.
@@ -162,6 +165,8 @@ private:
     Vec2 lastMouse_{0, 0};
     bool hasScriptMouse_ = false;
     std::array<DeviceState::Pad, DeviceState::kPads> prevPads_{};
+    std::array<bool, static_cast<size_t>(Key::Count)> keysHeldBack_{};
+    std::array<std::array<bool, static_cast<size_t>(PadButton::Count)>, DeviceState::kPads> padHeldBack_{};
     int frameNumber_ = 0;
     int backTakenFrame_ = -1;
     bool mousePresent_ = false;
