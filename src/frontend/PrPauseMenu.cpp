@@ -33,11 +33,13 @@ PrSettingsMenu* PrPauseMenu::Settings() const {
 void PrPauseMenu::Update() {
     Input& in = Input::Of(world());
     if (PrSettingsMenu* s = Settings(); s && s->OwnsEscape()) return;
-    // Escape opens it (a pad's B is a move in play); Escape or B closes it. Taking the press
-    // keeps the menu just opened from reading it as its own back.
+    // Escape or a pad's Back (View) button opens it (B is a move in play, Start respawns);
+    // Escape, B or Back closes it. Taking the press keeps the menu just opened from reading it
+    // as its own back.
+    const bool padMenu = in.GetPadButtonDown(0, PadButton::Back);
     if (pausado) {
-        if (in.TakeMenuBack()) Reanudar();
-    } else if (in.GetKeyDown(Key::Escape) && in.TakeMenuBack()) {
+        if (in.TakeMenuBack() || padMenu) Reanudar();
+    } else if ((in.GetKeyDown(Key::Escape) && in.TakeMenuBack()) || padMenu) {
         Pausar();
     }
 }

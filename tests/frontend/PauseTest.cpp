@@ -88,7 +88,11 @@ TEST_F(PauseMenu, PadBClosesOnePanelAtATimeButNeverPausesPlay) {
     };
     padB();
     EXPECT_FALSE(menu->pausado) << "B is a move in play";
-    Escape();
+    pad.buttons[static_cast<size_t>(PadButton::Back)] = true;
+    Step();
+    pad.buttons[static_cast<size_t>(PadButton::Back)] = false;
+    Step();
+    ASSERT_TRUE(menu->pausado) << "the pad's Back button pauses";
     menu->Ajustes();
     padB();
     EXPECT_FALSE(Shown("Pause/Settings/Panel"));
