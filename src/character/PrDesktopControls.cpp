@@ -53,7 +53,7 @@ Vec2 PrDesktopControls::StickFor(const PrTopDownCharController* c, const Vec3& d
 void PrDesktopControls::Update() {
     ui::Joystick* stick = stick_.get();
     PrTopDownCharController* c = controller_.get();
-    if (!c || world().bot()) return;
+    if (!c || world().bot() || world().time().timeScale == 0) return;  // a paused game takes no orders
     Input& in = Input::Of(world());
     if (in.GetButtonDown(sprint_)) gameObject().SendMessage(kStartSprint);
     if (in.GetButtonUp(sprint_)) gameObject().SendMessage(kStopSprint);

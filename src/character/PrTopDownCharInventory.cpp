@@ -301,7 +301,9 @@ void PrTopDownCharInventory::Update() {
 
     const PrTopDownCharController* c = charController.get();
     const bool sprinting = c && c->Sprinting;
-    UpdateWeaponInput(now);
+    // A game standing still (paused, or the revive offer) takes no orders: the buttons and the
+    // fire stick belong to the menu over it.
+    if (world().time().timeScale > 0) UpdateWeaponInput(now);
 
     if (alwaysAim) Aiming = UsingObject ? false : !sprinting;
 

@@ -10,10 +10,11 @@ namespace rescate {
 RESCATE_REFLECT(PrDemoControl) {}
 
 void PrDemoControl::Update() {
-    if (!Input::Of(world()).GetKeyDown(Key::Escape)) return;
+    Input& in = Input::Of(world());
+    if (!in.GetKeyDown(Key::Escape)) return;
     // Escape in an open settings menu closes that menu, not the game.
     if (auto* s = world().FindObjectOfType<PrSettingsMenu>(); s && s->OwnsEscape()) return;
-    world().Quit();
+    if (in.TakeMenuBack()) world().Quit();
 }
 
 }  // namespace rescate

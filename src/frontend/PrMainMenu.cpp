@@ -99,6 +99,8 @@ void PrMainMenu::ChangeSelectionMouse(int value) {
 void PrMainMenu::Update() {
     Input& in = Input::Of(world());
     float v = in.GetAxisRaw(Name(CtrlName(playerCtrlMap, 1)));
+    // Any pad's d-pad moves the list too, as it does every other menu.
+    if (v == 0) v = in.GetPadButton(0, PadButton::DpadUp) ? 1.0f : in.GetPadButton(0, PadButton::DpadDown) ? -1.0f : 0.0f;
     if (v != 0 && !m_isAxisInUse) {
         Log::Info("Changing menu");
         ChangeSelection(v > 0 ? -1 : 1);  // pushing up moves up the list

@@ -31,11 +31,15 @@ PrSettingsMenu* PrPauseMenu::Settings() const {
 }
 
 void PrPauseMenu::Update() {
-    if (!Input::Of(world()).GetKeyDown(Key::Escape)) return;
+    Input& in = Input::Of(world());
     if (PrSettingsMenu* s = Settings(); s && s->OwnsEscape()) return;
+    // Escape or a pad's Back (View) button opens it (B is a move in play, Start respawns);
+    // Escape, B or Back closes it. Taking the press keeps the menu just opened from reading it
+    // as its own back.
+    const bool padMenu = in.GetPadButtonDown(0, PadButton::Back);
     if (pausado) {
-        Reanudar();
-    } else {
+        if (in.TakeMenuBack() || padMenu) Reanudar();
+    } else if ((in.GetKeyDown(Key::Escape) && in.TakeMenuBack()) || padMenu) {
         Pausar();
     }
 }
@@ -52,6 +56,8 @@ void PrPauseMenu::Pausar() {
 void PrPauseMenu::Reanudar() {
     if (!pausado) return;
     pausado = false;
+    // B (a roll) or the click that resumed must not also act in the game.
+    Input::Of(world()).HoldUntilReleased();
     world().time().timeScale = resumeScale_;
     if (PrSettingsMenu* s = Settings()) s->Cerrar();
     if (GameObject* p = panel.get()) p->SetActive(false);

@@ -1,6 +1,7 @@
 #pragma once
-// The pause menu of a level: Escape stops game time and opens it; resume, restart, settings
-// and the main menu. Menus keep working on unscaled time while the game stands still.
+// The pause menu of a level: Escape or a pad's Back button stops game time and opens it;
+// resume, restart, settings and the main menu; Escape, B or Back resumes. Menus keep working on unscaled time while
+// the game stands still.
 #include "platform/core/Behaviour.h"
 
 namespace rescate {

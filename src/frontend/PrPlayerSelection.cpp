@@ -49,6 +49,7 @@ RESCATE_REFLECT(PrPlayerSelection) {
         .field("panelArma1", &C::panelArma1)
         .field("panelArma2", &C::panelArma2)
         .field("notice", &C::notice)
+        .field("navegacion", &C::navegacion)
         .message<&C::nextCharacter>("nextCharacter")
         .message<&C::prevCharacter>("prevCharacter")
         .message<&C::seleccionar>("seleccionar")
@@ -186,8 +187,9 @@ void PrPlayerSelection::Join(int slot) {
 void PrPlayerSelection::Update() {
     bool shopOpen = false;
     for (GameObject* p : {panelArma1.get(), panelArma2.get()}) shopOpen = shopOpen || (p && p->activeSelf());
-    bool escape = Input::Of(world()).GetKeyDown(Key::Escape);
-    // While the shop is open its buttons have the player's attention; Escape closes it.
+    // Escape or player 1's B: the shop when it is open, else the screen.
+    bool escape = Input::Of(world()).TakeMenuBack(1);
+    // While the shop is open its buttons have the player's attention; back closes it.
     if (shopOpen) {
         if (escape) cerrarTienda();
         return;
@@ -225,9 +227,16 @@ void PrPlayerSelection::GetPlayerSelected() {
     Input& in = Input::Of(world());
     for (int k = 0; k < kSlots; ++k) {
         if (!playersInGame[static_cast<size_t>(k)]) continue;
-        if (in.GetButtonDown(Name(InputName(11, k)))) Confirm(k);
+        if (in.GetButtonDown(Name(InputName(11, k))) && !(k == 0 && FocusElsewhere())) Confirm(k);
         if (in.GetButtonDown(Name(InputName(13, k)))) Cancel(k);
     }
+}
+
+bool PrPlayerSelection::FocusElsewhere() const {
+    const ui::UiNavigator* nav = navegacion.get();
+    const ui::Selectable* f = nav ? nav->focused() : nullptr;
+    const GameObject* play = StartBTN.get();
+    return f && f->Navigable() && &f->gameObject() != play;
 }
 
 void PrPlayerSelection::Confirm(int slot) {

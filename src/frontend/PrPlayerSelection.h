@@ -8,6 +8,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiNavigator.h"
 #include "records/PrLevelSettings.h"
 #include "records/PrPlayerSettings.h"
 #include "records/PrWeaponList.h"
@@ -48,6 +49,9 @@ public:
     Ref<ui::Text> money1, money2;
     Ref<GameObject> panelArma1, panelArma2;
     Ref<ui::Text> notice;      // says why a choice was refused or a level is missing
+    // The bottom bar's keyboard and pad navigation: with another button than Play in focus,
+    // player 1's use presses that button instead of choosing.
+    Ref<ui::UiNavigator> navegacion;
 
     void Awake() override;
     void Update() override;
@@ -82,6 +86,7 @@ private:
     void Cancel(int slot);
     void ShowLock();
     void Say(const std::string& line);
+    bool FocusElsewhere() const;
     bool& AxisInUse(int slot);
     ui::Text* PedestalText(int slot) const;
     std::string InputName(size_t index, int slot) const;

@@ -12,6 +12,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/Key.h"
+#include "platform/ui/UiNavigator.h"
 
 namespace rescate {
 
@@ -171,8 +172,11 @@ void PrSettingsMenu::CambiarTecla() {
 void PrSettingsMenu::Update() {
     if (!abierto) return;
     Input& in = Input::Of(world());
-    if (in.GetKeyDown(Key::Escape)) {
-        // Escape first gives up a key change, then closes the menu.
+    // The key pressed to rebind an action must not also move the focus or press a button.
+    if (GameObject* p = panel.get())
+        if (auto* nav = p->GetComponent<ui::UiNavigator>()) nav->holdKeys = esperandoTecla;
+    if (in.TakeMenuBack()) {
+        // Back (Escape or B) first gives up a key change, then closes the menu.
         if (esperandoTecla) {
             esperandoTecla = false;
             Show();

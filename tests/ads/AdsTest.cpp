@@ -112,6 +112,35 @@ TEST_F(Ads, NoFillLeavesTheGamePlayable) {
     EXPECT_GT(world.time().time, t);
 }
 
+TEST_F(Ads, KeysAndPadsCloseAFullScreenAdOnceItMayClose) {
+    struct Case {
+        const char* what;
+        void (*press)(DeviceState&, bool down);
+    } cases[] = {
+        {"Enter", [](DeviceState& d, bool down) { d.keys[static_cast<size_t>(Key::Return)] = down; }},
+        {"pad B", [](DeviceState& d, bool down) { d.pads[0].buttons[static_cast<size_t>(PadButton::B)] = down; }},
+    };
+    for (const Case& c : cases) {
+        Open("Level");
+        DeviceState& d = Input::Of(world).devices();
+        d.pads[0].connected = true;
+        auto press = [&] {
+            c.press(d, true);
+            Step();
+            c.press(d, false);
+            Step();
+        };
+        Seconds(0.6f);
+        Send("Interestitial", "ShowInterstitial");
+        ASSERT_TRUE(sdk().showingFullScreen()) << c.what;
+        press();
+        EXPECT_TRUE(sdk().showingFullScreen()) << c.what << ": the ad waits";
+        Seconds(2);
+        press();
+        EXPECT_FALSE(sdk().showingFullScreen()) << c.what;
+    }
+}
+
 TEST_F(Ads, InterstitialClosesOnlyAfterItsWait) {
     Open("Level");
     Send("Interestitial", "ShowInterstitial");

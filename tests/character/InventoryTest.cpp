@@ -144,6 +144,20 @@ TEST_F(Inventory, AFullPushAimsOnTheFirstFrameAndFiresOnTheNext) {
     EXPECT_FALSE(inv->Aiming);
 }
 
+TEST_F(Inventory, AGameStandingStillTakesNoOrders) {
+    auto* inv = Spawn(R"(["@templates/rifle.json"])");
+    PrWeapon* rifle = inv->activeWeapon();
+    ASSERT_NE(rifle, nullptr);
+    world.time().timeScale = 0;  // the pause menu, or the revive offer
+    Stick(inv, Vec2(0, 1));
+    world.RunFrames(5);
+    EXPECT_EQ(rifle->ActualBullets, 10) << "a click or stick push on the menu fires nothing";
+    EXPECT_FALSE(inv->Aiming);
+    world.time().timeScale = 1;
+    world.RunFrames(2);
+    EXPECT_LT(rifle->ActualBullets, 10) << "play goes on after the pause";
+}
+
 TEST_F(Inventory, FiveProjectileShotsShowTwoShotsAndReloadAfterTheSecond) {
     auto* inv = Spawn(R"(["@templates/pistol.json"])");
     PrWeapon* pistol = inv->activeWeapon();

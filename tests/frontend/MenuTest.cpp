@@ -164,6 +164,22 @@ TEST_F(GameTypeMenu, OneMovePerPushOfTheVerticalAxis) {
     EXPECT_EQ(Log::Count("Changing menu"), 2u);
 }
 
+TEST_F(GameTypeMenu, AnyPadsDpadMovesTheListOneEntryPerPush) {
+    auto& pad = Input::Of(world).devices().pads[2];
+    pad.connected = true;
+    auto hold = [&](PadButton b, int frames) {
+        pad.buttons[static_cast<size_t>(b)] = true;
+        Step(frames);
+        pad.buttons[static_cast<size_t>(b)] = false;
+        Step();
+    };
+    hold(PadButton::DpadDown, 4);
+    EXPECT_EQ(menu_->menuSelected, 1);
+    hold(PadButton::DpadUp, 1);
+    hold(PadButton::DpadUp, 1);
+    EXPECT_EQ(menu_->menuSelected, 2) << "up from the first wraps to the last";
+}
+
 TEST_F(GameTypeMenu, UseChoosesTheGameTypeAndLoadsItsScene) {
     Axis("Vertical", -1);
     Step();

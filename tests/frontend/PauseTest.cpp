@@ -77,6 +77,31 @@ TEST_F(PauseMenu, StopsGameTimeAndGivesItBack) {
     EXPECT_GT(world.time().time, game);
 }
 
+TEST_F(PauseMenu, PadBClosesOnePanelAtATimeButNeverPausesPlay) {
+    auto& pad = Input::Of(world).devices().pads[0];
+    pad.connected = true;
+    auto padB = [&] {
+        pad.buttons[static_cast<size_t>(PadButton::B)] = true;
+        Step();
+        pad.buttons[static_cast<size_t>(PadButton::B)] = false;
+        Step();
+    };
+    padB();
+    EXPECT_FALSE(menu->pausado) << "B is a move in play";
+    pad.buttons[static_cast<size_t>(PadButton::Back)] = true;
+    Step();
+    pad.buttons[static_cast<size_t>(PadButton::Back)] = false;
+    Step();
+    ASSERT_TRUE(menu->pausado) << "the pad's Back button pauses";
+    menu->Ajustes();
+    padB();
+    EXPECT_FALSE(Shown("Pause/Settings/Panel"));
+    EXPECT_TRUE(menu->pausado) << "the settings closed, the pause menu stays";
+    padB();
+    EXPECT_FALSE(menu->pausado);
+    EXPECT_EQ(world.time().timeScale, 1);
+}
+
 TEST_F(PauseMenu, LeavingThePausedLevelDoesNotFreezeTheNextScene) {
     world.time().timeScale = 0;  // a revive panel holds the game
     menu->Pausar();

@@ -15,6 +15,7 @@
 #include "platform/store/Store.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiNavigator.h"
 #include "weapons/PrWeapon.h"
 
 namespace rescate::test {
@@ -153,6 +154,55 @@ TEST_F(SelectionScreen, TheLevelWaitsForEveryJoinedPlayer) {
     Press("Use2");
     Step();
     EXPECT_EQ(Active(), "Arena");
+}
+
+TEST_F(SelectionScreen, KeysAndPadWalkTheBarAndTheShop) {
+    Launch();
+    auto& devices = Input::Of(*world).devices();
+    devices.pads[0].connected = true;
+    auto tap = [&](Key k) {
+        devices.keys[static_cast<size_t>(k)] = true;
+        Step();
+        devices.keys[static_cast<size_t>(k)] = false;
+        Step();
+    };
+    auto padB = [&] {
+        devices.pads[0].buttons[static_cast<size_t>(PadButton::B)] = true;
+        Step();
+        devices.pads[0].buttons[static_cast<size_t>(PadButton::B)] = false;
+        Step();
+    };
+    auto focused = [&](const ui::UiNavigator* nav) {
+        const ui::Selectable* f = nav ? nav->focused() : nullptr;
+        return f ? f->gameObject().name() : std::string();
+    };
+    const ui::UiNavigator* bar = sel->navegacion.get();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(focused(bar), "Start") << "the screen opens on Play";
+
+    tap(Key::DownArrow);
+    tap(Key::DownArrow);
+    EXPECT_EQ(focused(bar), "Slot1");
+    EXPECT_EQ(sel->jugador, 0) << "up and down walk the buttons, the soldier stays";
+    tap(Key::E);
+    ASSERT_TRUE(Shown("ShopPrimary")) << "use presses the focused shop box";
+    EXPECT_FALSE(sel->characterSelected[0]) << "and chooses nobody";
+
+    const auto* shop = world->Find(std::string(kUi) + "ShopPrimary")->GetComponent<ui::UiNavigator>();
+    EXPECT_EQ(focused(shop), "W0");
+    tap(Key::RightArrow);
+    tap(Key::DownArrow);
+    EXPECT_EQ(focused(shop), "W5") << "the shop is a grid";
+    padB();
+    EXPECT_FALSE(Shown("ShopPrimary"));
+    EXPECT_EQ(Active(), kScreen) << "one back closes the shop, not the screen";
+
+    tap(Key::UpArrow);
+    tap(Key::UpArrow);
+    EXPECT_EQ(focused(bar), "Start");
+    Log::ClearCapture();
+    tap(Key::E);
+    EXPECT_TRUE(Log::Contains("\"Mision0\" is not built yet")) << "use on Play chooses the soldier";
 }
 
 TEST_F(SelectionScreen, BuyingNeedsTheMoneyAndIsRemembered) {

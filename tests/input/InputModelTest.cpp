@@ -70,6 +70,30 @@ TEST(InputModel, ButtonsAreDownForOneFrameThenHeldThenUp) {
     EXPECT_FALSE(in.GetButton("Fire"));
 }
 
+TEST(InputModel, APressHeldBackAfterAMenuCountsAgainOnlyOnceReleased) {
+    Input in;
+    ASSERT_TRUE(in.LoadMap(nlohmann::json::parse(kMap), "input.json"));
+    auto& pad = in.devices().pads[0];
+    pad.connected = true;
+    pad.buttons[static_cast<size_t>(PadButton::A)] = true;  // the press that closed the menu
+    in.BeginFrame(0, 0.1f);
+    ASSERT_TRUE(in.GetButtonDown("Fire"));
+    in.HoldUntilReleased();
+    EXPECT_FALSE(in.GetButtonUp("Fire")) << "later readers in the same frame see no release";
+    for (int f = 1; f < 4; ++f) {
+        in.BeginFrame(f, 0.1f);
+        EXPECT_FALSE(in.GetButton("Fire")) << f;
+        EXPECT_FALSE(in.GetButtonUp("Fire")) << "no release either: " << f;
+    }
+    EXPECT_TRUE(in.GetPadButton(1, PadButton::A)) << "the menus still see the pad as it is";
+    pad.buttons[static_cast<size_t>(PadButton::A)] = false;
+    in.BeginFrame(4, 0.1f);
+    EXPECT_FALSE(in.GetButtonUp("Fire"));
+    pad.buttons[static_cast<size_t>(PadButton::A)] = true;
+    in.BeginFrame(5, 0.1f);
+    EXPECT_TRUE(in.GetButtonDown("Fire")) << "a new press counts";
+}
+
 TEST(InputModel, ScriptedValuesHoldUntilChanged) {
     ScriptedInput script;
     std::string error;

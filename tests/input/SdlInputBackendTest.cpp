@@ -222,9 +222,15 @@ TEST_F(Devices, TouchesGoThroughTheirPhases) {
     copy.button.which = SDL_TOUCH_MOUSEID;
     copy.button.button = SDL_BUTTON_LEFT;
     Send(copy);
+    SDL_Event moved{};  // nor its copy as mouse motion count as mouse use
+    moved.type = SDL_MOUSEMOTION;
+    moved.motion.which = SDL_TOUCH_MOUSEID;
+    moved.motion.xrel = 12;
+    Send(moved);
     Frame();
     EXPECT_FALSE(in().GetButton(Name("Fire")));
     EXPECT_FALSE(in().mousePresent());
+    EXPECT_EQ(in().lastDevice(), InputDevice::Touch) << "the touch controls stay up";
     EXPECT_EQ(phases(), (P{{0, 0}}));
     EXPECT_EQ(in().touches()[0].position.x, 200);
     EXPECT_EQ(in().touches()[0].position.y, 450);

@@ -1,5 +1,6 @@
 #include "platform/ui/FixedJoystick.h"
 #include "platform/ui/FloatingJoystick.h"
+#include "platform/ui/TouchControls.h"
 
 #include "UiFixture.h"
 
@@ -147,6 +148,59 @@ TEST_F(Sticks, DeadZoneAndSingleAxisOptions) {
         EXPECT_NEAR(fire->Horizontal(), c.want.x, 1e-3f);
         EXPECT_NEAR(fire->Vertical(), c.want.y, 1e-3f);
         Touch(1, centre, 3);
+    }
+}
+
+// The fire stick as the HUD has it: touch-only, and aimed by the mouse or the autopilot
+// through SetInput whether it shows or not.
+class TouchOnlyStick : public UiTest {};
+
+TEST_F(TouchOnlyStick, ShowsAfterATouchHidesAfterOtherInputAndKeepsItsDirection) {
+    Load(R"([{"name": "C", "behaviours": [{"type": "Canvas", "matchWidthOrHeight": 1}], "children": [
+      {"name": "Fire", "behaviours": [
+         {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "anchoredPosition": [-150, 150],
+          "sizeDelta": [200, 200]},
+         {"type": "FixedJoystick", "background": "C/Fire/Ring"}, {"type": "TouchControls"}],
+       "children": [{"name": "Ring", "behaviours": [
+         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}, {"type": "Image"}]}]}]}])");
+    Frame();
+    auto& ui = ui::UiSystem::Of(world);
+    auto* stick = Get<ui::FixedJoystick>("C/Fire");
+    DeviceState& d = Input::Of(world).devices();
+    d.pads[0].connected = true;
+    const Vec2 centre{1280 - 150, 150};
+    EXPECT_TRUE(ui.drawList().vertices.empty()) << "nobody has touched the screen";
+    EXPECT_EQ(ui.HitTest(centre), nullptr);
+
+    struct Hider {
+        const char* what;
+        void (*use)(DeviceState&, bool on);
+    } hiders[] = {
+        {"a key", [](DeviceState& s, bool on) { s.keys[static_cast<size_t>(Key::W)] = on; }},
+        {"the mouse", [](DeviceState& s, bool on) { s.mouseDelta = on ? Vec2(4, 2) : Vec2(0, 0); }},
+        {"a pad", [](DeviceState& s, bool on) { s.pads[0].buttons[static_cast<size_t>(PadButton::A)] = on; }},
+    };
+    for (const Hider& h : hiders) {
+        Touch(1, centre + Vec2(50, 0), 0);
+        EXPECT_FALSE(ui.drawList().vertices.empty()) << "a touch shows it";
+        EXPECT_NEAR(stick->Horizontal(), 0.5f, 1e-3f) << "and the same touch already holds it";
+        Touch(1, centre, 3);
+        Frame();
+        EXPECT_FALSE(ui.drawList().vertices.empty()) << "it stays for the next touch";
+
+        h.use(d, true);
+        Frame();
+        h.use(d, false);
+        Frame();
+        EXPECT_TRUE(ui.drawList().vertices.empty()) << h.what << " hides it";
+        EXPECT_EQ(ui.HitTest(centre), nullptr) << h.what;
+
+        // The autopilot and the mouse aim set the stick; hidden, it still reports that.
+        stick->SetInput({0, 0.6f});
+        Frame();
+        Frame();
+        EXPECT_TRUE(stick->isActiveAndEnabled());
+        EXPECT_NEAR(stick->Vertical(), 0.6f, 1e-5f) << h.what;
     }
 }
 

@@ -168,11 +168,11 @@ def text(name, value, size, align="MiddleLeft", colour=(1, 1, 1, 1), r=None, bol
     return {"name": name, "behaviours": [r or fill(), t]}
 
 
-def image(name, r, colour, sprite=None, raycast=False, children=None, active=True):
+def image(name, r, colour, sprite=None, raycast=False, children=None, active=True, extra=None):
     i = {"type": "Image", "color": colour, "raycastTarget": raycast}
     if sprite:
         i["sprite"] = sprite
-    o = {"name": name, "behaviours": [r, i]}
+    o = {"name": name, "behaviours": [r, i] + (extra or [])}
     if children:
         o["children"] = children
     if not active:
@@ -228,7 +228,8 @@ objects = [
          "defaultSprite": "",
          "Telon": f"{UI}/Telon", "StartBTN": f"{UI}/BottomBar/Start",
          "experiencia": f"{UI}/Header/Exp:Text", "money1": f"{UI}/Header/MoneyValue:Text",
-         "panelArma1": f"{UI}/ShopPrimary", "panelArma2": f"{UI}/ShopSecondary", "notice": f"{UI}/Notice:Text"}]},
+         "panelArma1": f"{UI}/ShopPrimary", "panelArma2": f"{UI}/ShopSecondary", "notice": f"{UI}/Notice:Text",
+         "navegacion": f"{UI}/BottomBar:UiNavigator"}]},
     {"name": "Mascaras", "behaviours": [{"type": "Mascaras", "mascaras": masks, "seleccion": "Selection:PrPlayerSelection"}]},
 ]
 
@@ -254,7 +255,13 @@ def weapon_slot(name, label, panel, x):
         image("Picture", rect([0, 0], [1, 1], [0.5, 0.5], [0, -6], [-20, -30]), [1, 1, 1, 1], sprite="sprites/weapons/pistol.png")])
 
 
-bottom = {"name": "BottomBar", "behaviours": [rect([0, 0], [1, 0], [0.5, 0], [0, 0], [0, 88])], "children": [
+# Left and right step the soldier, so the keys and the pad walk the bar's buttons with up and down.
+BAR = f"{UI}/BottomBar"
+bar_order = ["Prev", "Start", "Next", "Slot1", "Slot2", "Mask", "NoMask", "Back"]
+bottom = {"name": "BottomBar", "behaviours": [
+    rect([0, 0], [1, 0], [0.5, 0], [0, 0], [0, 88]),
+    {"type": "UiNavigator", "firstSelected": f"{BAR}/Start:Button", "order": [f"{BAR}/{n}:Button" for n in bar_order],
+     "moveHorizontal": False, "pad": 1}], "children": [
     image("Band", fill(), [0.12, 0.15, 0.2, 1]),
     button("Prev", "<", "Selection", "prevCharacter", rect(BL, BL, [0, 0], [20, 12], [64, 64]), size=34),
     button("Start", "Play", "Selection", "seleccionar", rect(BL, BL, [0, 0], [94, 12], [132, 64]), (0.45, 0.75, 0.4, 1), size=28),
@@ -263,7 +270,7 @@ bottom = {"name": "BottomBar", "behaviours": [rect([0, 0], [1, 0], [0.5, 0], [0,
     weapon_slot("Slot2", "Weapon 2 - shop", 2, 500),
     button("Mask", "Next mask", "Mascaras", "seleccionaMascara", rect(BL, BL, [0, 0], [680, 12], [170, 64]), (0.55, 0.45, 0.85, 1), size=22),
     button("NoMask", "No mask", "Mascaras", "Quitarmascara", rect(BL, BL, [0, 0], [860, 12], [130, 64]), (0.4, 0.38, 0.5, 1), size=22),
-    text("Keys", "A/D step   E choose   Enter join   Esc back", 14, "MiddleCenter", (0.6, 0.64, 0.7, 1),
+    text("Keys", "A/D soldier\nUp/Down buttons\nE press, Esc back", 14, "MiddleCenter", (0.6, 0.64, 0.7, 1),
          rect(BR, BR, [1, 0], [-150, 12], [150, 64])),
     button("Back", "Back", "Selection", "cargaMainMenu", rect(BR, BR, [1, 0], [-20, 12], [120, 64]), (0.6, 0.62, 0.66, 1)),
 ]}
@@ -310,6 +317,8 @@ def shop(panel_name, title, kind, tag, slot_picture, buy_class):
     ])
     panel["behaviours"].append({"type": "InventarioPanel", "weaponList": "settings/WeaponList.json",
                                 "botones": [f"{base}/Grid/W{k}" for k in range(8)]})
+    panel["behaviours"].append({"type": "UiNavigator", "firstSelected": f"{base}/Grid/W0:Button", "pad": 1})
+    buy["behaviours"].append({"type": "UiNavigator", "firstSelected": f"{base}/BuyPanel/Yes:Button", "pad": 1})
     return panel
 
 
@@ -337,7 +346,8 @@ def pause_button(name, label, method, y):
 pause = {"name": "PauseMenu", "behaviours": [
     {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "sortOrder": 50},
     {"type": "PrPauseMenu", "panel": "PauseMenu/Panel", "settingsPanel": "PauseMenu/Settings"}], "children": [
-    image("Panel", fill(), [0.02, 0.03, 0.05, 0.75], raycast=True, children=[
+    image("Panel", fill(), [0.02, 0.03, 0.05, 0.75], raycast=True, extra=[
+        {"type": "UiNavigator", "firstSelected": "PauseMenu/Panel/Box/Resume:Button"}], children=[
         image("Box", rect(C, C, [0.5, 0.5], [0, 0], [420, 440]), [0.1, 0.12, 0.16, 1], raycast=True, children=[
             text("Title", "Paused", 40, "MiddleCenter", (0.95, 0.7, 0.2, 1), rect([0, 1], [1, 1], [0.5, 1], [0, -20], [0, 60]), bold=True),
             pause_button("Resume", "Resume", "Reanudar", -100),
@@ -374,7 +384,8 @@ settings = {"name": "Settings", "behaviours": [
      "musicSlider": f"{S}/Music:Slider", "effectsSlider": f"{S}/Effects:Slider", "deadZoneSlider": f"{S}/DeadZone:Slider",
      "fullscreenText": f"{S}/Screen/Label:Text", "actionText": f"{S}/Action:Text", "keyText": f"{S}/Key/Label:Text",
      "statusText": f"{S}/Status:Text"}], "children": [
-    image("Panel", fill(), [0.02, 0.03, 0.05, 0.85], raycast=True, children=[
+    image("Panel", fill(), [0.02, 0.03, 0.05, 0.85], raycast=True, extra=[
+        {"type": "UiNavigator", "firstSelected": f"{S}/Music:Slider"}], children=[
         image("Box", rect(C, C, [0.5, 0.5], [0, 0], [660, 520]), [0.1, 0.12, 0.16, 1], raycast=True, children=[
             text("Title", "Settings", 36, "MiddleCenter", (0.95, 0.7, 0.2, 1), rect([0, 1], [1, 1], [0.5, 1], [0, -18], [0, 56]), bold=True),
             row_label("MusicLabel", "Music", -90), slider("Music", "MusicVolume", -90),
@@ -388,7 +399,7 @@ settings = {"name": "Settings", "behaviours": [
             button("NextAction", ">", "Settings", "AccionSiguiente", rect(TL, TL, [0, 1], [382, -340], [44, 48]), size=26),
             button("Key", "", "Settings", "CambiarTecla", rect(TL, TL, [0, 1], [440, -340], [180, 48]), (0.2, 0.25, 0.32, 1),
                    children=[text("Label", "", 20, "MiddleCenter", (1, 0.82, 0.2, 1), bold=True)]),
-            text("Hint", "Press the key box, then the new key", 15, "MiddleLeft", (0.6, 0.64, 0.7, 1), rect(TL, TL, [0, 1], [140, -392], [480, 24])),
+            text("Hint", "Press the key box, then the new key; arrows and Enter work too", 15, "MiddleLeft", (0.6, 0.64, 0.7, 1), rect(TL, TL, [0, 1], [140, -392], [480, 24])),
             text("Status", "", 16, "MiddleLeft", (0.6, 0.8, 0.6, 1), rect(BL, BL, [0, 0], [40, 30], [360, 40])),
             button("Back", "Back", "Settings", "Cerrar", rect(BR, BR, [1, 0], [-30, 24], [160, 56]), (0.6, 0.62, 0.66, 1))])])]}
 write("templates/ui/SettingsPanel.json", settings)
@@ -403,4 +414,15 @@ if not any(o.get("name") == "SettingsMenu" for o in menu["objects"]):
     menu["objects"].append({"name": "SettingsMenu", "behaviours": [
         {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "sortOrder": 40}],
         "children": [{"name": "Settings", "template": "@templates/ui/SettingsPanel.json"}]})
-    write("scenes/Profersor.json", menu)
+main = next(o for o in menu["objects"] if o.get("name") == "MainMenu")
+if not any(b.get("type") == "UiNavigator" for b in main["behaviours"]):
+    main["behaviours"].append({"type": "UiNavigator", "firstSelected": "MainMenu/Training:Button"})
+    for child in main["children"]:
+        if child["name"] == "Hint":
+            for b in child["behaviours"]:
+                if b.get("type") == "Text" and b.get("text") == "Esc quits":
+                    b["text"] = "Arrows or pad: move   Enter, E or A: press   Esc: quit"
+                    b["fontSize"] = 16
+                if b.get("type") == "RectTransform":
+                    b["sizeDelta"] = [560, 30]
+write("scenes/Profersor.json", menu)

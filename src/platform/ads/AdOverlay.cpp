@@ -6,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiNavigator.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -96,6 +97,16 @@ void AdOverlay::ShowFullScreen(bool video, const std::string& unitId, std::funct
     button->AddListener(std::move(onClose));
     Label(w, "Label", close, "Close X", 28, ui::UiAlignment::MiddleCenter, {0.1f, 0.1f, 0.1f, 1}, true);
     close_ = close;
+    // Keys and pads close it too, once it may close: the framed close button, or back. Only
+    // the close button is in reach, so no press opens the ad by mistake.
+    auto* nav = root->AddComponent<ui::UiNavigator>();
+    nav->scope = Ref<GameObject>(close);
+    nav->firstSelected = Ref<ui::Selectable>(button);
+    ui::UiAction back;
+    back.target = Ref<GameObject>(close);
+    back.hasTarget = true;
+    back.method = Name("Click");
+    nav->onBack.push_back(back);
     shownSeconds_ = shownState_ = -1;
 }
 

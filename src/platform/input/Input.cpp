@@ -154,12 +154,13 @@ void Input::AddAxis(const AxisDef& def) {
 bool Input::BindingHeld(const InputBinding& b) const {
     switch (b.type) {
         case InputBinding::Type::None: return false;
-        case InputBinding::Type::Key: return keys_[static_cast<size_t>(b.key)];
+        case InputBinding::Type::Key: return keys_[static_cast<size_t>(b.key)] && !keysHeldBack_[static_cast<size_t>(b.key)];
         case InputBinding::Type::PadButton:
             for (int p = 0; p < DeviceState::kPads; ++p) {
                 if (b.pad != 0 && b.pad != p + 1) continue;
                 const auto& pad = frame_.pads[static_cast<size_t>(p)];
-                if (pad.connected && pad.buttons[static_cast<size_t>(b.button)]) return true;
+                auto i = static_cast<size_t>(b.button);
+                if (pad.connected && pad.buttons[i] && !padHeldBack_[static_cast<size_t>(p)][i]) return true;
             }
             return false;
     }
@@ -205,9 +206,69 @@ bool Input::PlayerInMatch(int player) const {
     return player >= 1 && player <= DeviceState::kPads && inMatch_[static_cast<size_t>(player - 1)];
 }
 
+bool Input::GetPadButton(int pad, PadButton b) const {
+    for (int p = 0; p < DeviceState::kPads; ++p) {
+        if (pad != 0 && pad != p + 1) continue;
+        const auto& st = frame_.pads[static_cast<size_t>(p)];
+        if (st.connected && st.buttons[static_cast<size_t>(b)]) return true;
+    }
+    return false;
+}
+
+bool Input::GetPadButtonDown(int pad, PadButton b) const {
+    for (int p = 0; p < DeviceState::kPads; ++p) {
+        if (pad != 0 && pad != p + 1) continue;
+        const auto& st = frame_.pads[static_cast<size_t>(p)];
+        if (st.connected && st.buttons[static_cast<size_t>(b)] && !prevPads_[static_cast<size_t>(p)].buttons[static_cast<size_t>(b)])
+            return true;
+    }
+    return false;
+}
+
+bool Input::TakeMenuBack(int pad) {
+    if (backTakenFrame_ == frameNumber_) return false;
+    if (!GetKeyDown(Key::Escape) && !GetPadButtonDown(pad, PadButton::B)) return false;
+    backTakenFrame_ = frameNumber_;
+    return true;
+}
+
+void Input::HoldUntilReleased() {
+    keysHeldBack_ = keys_;
+    for (size_t p = 0; p < frame_.pads.size(); ++p) padHeldBack_[p] = frame_.pads[p].buttons;
+    // Nothing held any more, as far as the named buttons tell; no release follows.
+    for (auto& [id, st] : buttons_) st.held = st.prev = false;
+}
+
+void Input::NoteDevice() {
+    constexpr size_t kFirstMouse = static_cast<size_t>(Key::Mouse0);
+    for (size_t i = 1; i < kFirstMouse; ++i)
+        if (keys_[i] && !prevKeys_[i]) {
+            lastDevice_ = InputDevice::Keyboard;
+            break;
+        }
+    bool click = false;
+    for (size_t i = kFirstMouse; i < keys_.size(); ++i) click = click || (keys_[i] && !prevKeys_[i]);
+    if (click || frame_.mouseDelta != Vec2(0, 0) || frame_.scroll != 0) lastDevice_ = InputDevice::Mouse;
+    // A push past half way, not a resting stick's drift.
+    constexpr float kPush = 0.5f;
+    for (size_t p = 0; p < frame_.pads.size(); ++p) {
+        const auto& now = frame_.pads[p];
+        const auto& before = prevPads_[p];
+        if (!now.connected) continue;
+        bool used = false;
+        for (size_t b = 0; b < now.buttons.size(); ++b) used = used || (now.buttons[b] && !before.buttons[b]);
+        for (size_t a = 0; a < now.axes.size(); ++a)
+            used = used || (std::fabs(now.axes[a]) > kPush && std::fabs(before.axes[a]) <= kPush);
+        if (used) lastDevice_ = InputDevice::Gamepad;
+    }
+    for (const auto& t : frame_.touches)
+        if (t.phase == 0) lastDevice_ = InputDevice::Touch;
+}
+
 void Input::BeginFrame(int frame, float dt) {
     frameNumber_ = frame;
     prevKeys_ = keys_;
+    prevPads_ = frame_.pads;
     frame_.keys = devices_.keys;
     frame_.pads = devices_.pads;
     frame_.mousePosition = devices_.mousePosition;
@@ -239,6 +300,11 @@ void Input::BeginFrame(int frame, float dt) {
     }
     lastMouse_ = frame_.mousePosition;
     keys_ = frame_.keys;
+    NoteDevice();
+    for (size_t i = 0; i < keys_.size(); ++i) keysHeldBack_[i] = keysHeldBack_[i] && keys_[i];
+    for (size_t p = 0; p < frame_.pads.size(); ++p)
+        for (size_t b = 0; b < padHeldBack_[p].size(); ++b)
+            padHeldBack_[p][b] = padHeldBack_[p][b] && frame_.pads[p].connected && frame_.pads[p].buttons[b];
 
     for (AxisDef& d : axes_) {
         float target = 0;

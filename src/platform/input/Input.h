@@ -74,6 +74,9 @@ struct AxisDef {
     float raw = 0;
 };
 
+// The kind of device the player touched last; the on-screen controls show only for Touch.
+enum class InputDevice : uint8_t { None, Keyboard, Mouse, Gamepad, Touch };
+
 class Input : public WorldSystem {
 public:
     // The world's input, made on first use.
@@ -120,6 +123,21 @@ public:
     // unplugged from such a player keeps its number for them until their match ends.
     void SetPlayerInMatch(int player, bool inMatch);
     bool PlayerInMatch(int player) const;
+    // A connected pad's button or axis (pad 1..4, 0 any pad; for an axis, the largest value).
+    bool GetPadButton(int pad, PadButton b) const;
+    bool GetPadButtonDown(int pad, PadButton b) const;
+    float GetPadAxis(int pad, PadAxis a) const { return PadAxisValue(pad, static_cast<int>(a)); }
+
+    // Changes on a new key, mouse click or motion, pad button or stick push, or touch.
+    InputDevice lastDevice() const { return lastDevice_; }
+    // The on-screen sticks and buttons are wanted: the last input was a touch, or a finger is down.
+    bool touchInUse() const { return lastDevice_ == InputDevice::Touch || !frame_.touches.empty(); }
+    // Menu back (Escape, or B on `pad`, 0 any): true for the first taker in a frame only, so one
+    // press closes one panel however many menus listen.
+    bool TakeMenuBack(int pad = 0);
+    // Keys and pad buttons held now stop counting for named buttons and axes until they are
+    // released, with no "up" when they do: the press that closed a menu is no move in play.
+    void HoldUntilReleased();
     int frame() const { return frameNumber_; }
 
     // Device backends write here; the model copies it at BeginFrame.
@@ -144,6 +162,7 @@ private:
         bool prev = false;
     };
     bool BindingHeld(const InputBinding& b) const;
+    void NoteDevice();
     float PadAxisValue(int pad, int axis) const;
 
     std::vector<AxisDef> axes_;
@@ -162,9 +181,14 @@ private:
     Vec2 scriptMouse_{0, 0};
     Vec2 lastMouse_{0, 0};
     bool hasScriptMouse_ = false;
+    std::array<DeviceState::Pad, DeviceState::kPads> prevPads_{};
+    std::array<bool, static_cast<size_t>(Key::Count)> keysHeldBack_{};
+    std::array<std::array<bool, static_cast<size_t>(PadButton::Count)>, DeviceState::kPads> padHeldBack_{};
     int frameNumber_ = 0;
+    int backTakenFrame_ = -1;
     bool mousePresent_ = false;
     std::array<bool, DeviceState::kPads> inMatch_{};
+    InputDevice lastDevice_ = InputDevice::None;
 };
 
 }  // namespace rescate

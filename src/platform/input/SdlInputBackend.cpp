@@ -250,11 +250,13 @@ void SdlInputBackend::HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_MOUSEMOTION: {
+            // A finger's copy as mouse motion would count as mouse use and hide the touch controls.
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             // SDL's own motion, so the first event after start or a warp is no jump from (0, 0).
             float sx = pixels_.x / windowPoints_.x, sy = pixels_.y / windowPoints_.y;
             dev.mouseDelta = dev.mouseDelta + Vec2(static_cast<float>(e.motion.xrel) * sx, -static_cast<float>(e.motion.yrel) * sy);
             dev.mousePosition = ToPixels(e.motion.x, e.motion.y);
-            if (e.motion.which != SDL_TOUCH_MOUSEID) input_.SetMousePresent(true);
+            input_.SetMousePresent(true);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:

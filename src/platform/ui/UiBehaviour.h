@@ -31,6 +31,11 @@ public:
     virtual void OnPointerDrag(const UiPointer& p) {}
     // `over`: released over this receiver; `cancelled`: the touch was lost.
     virtual void OnPointerUp(const UiPointer& p, bool over, bool cancelled) {}
+
+    // True to keep this object and everything below it off the screen and out of pointer reach
+    // this frame. Hidden behaviours are still laid out and keep running: nothing is switched
+    // off, so no enable or disable hook fires and the tree being walked does not change.
+    virtual bool hidesSubtree() const { return false; }
 };
 
 }  // namespace rescate::ui

@@ -6,6 +6,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiNavigator.h"
 #include "platform/core/World.h"
 
 namespace rescate::ui {
@@ -26,6 +27,7 @@ bool NestedCanvas(const Canvas& c) {
 
 UiSystem::UiSystem(World& world) : world_(world) {
     canvases_.reserve(16);
+    navigators_.reserve(8);
     hits_.reserve(256);
 }
 
@@ -42,9 +44,43 @@ void UiSystem::RemoveCanvas(Canvas& c) {
     canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), &c), canvases_.end());
 }
 
+void UiSystem::AddNavigator(UiNavigator& n) {
+    RemoveNavigator(n);
+    navigators_.push_back(&n);
+}
+
+void UiSystem::RemoveNavigator(UiNavigator& n) {
+    navigators_.erase(std::remove(navigators_.begin(), navigators_.end(), &n), navigators_.end());
+}
+
+const Selectable* UiSystem::focused() const {
+    const UiNavigator* n = leadingNavigator();
+    return n ? n->focused() : nullptr;
+}
+
 void UiSystem::OnAnimate(float) {
     Pass(false);
     HandlePointers();
+    Navigate(world_.time().unscaledDeltaTime);
+}
+
+void UiSystem::Navigate(float dt) {
+    UiNavigator* lead = leadingNavigator();
+    if (!lead) return;
+    // The pointer moving over a selectable of the leading menu focuses it, so one highlight
+    // serves the mouse and the keys.
+    Input& in = Input::Of(world_);
+    if (in.mousePresent() && in.lastDevice() == InputDevice::Mouse)
+        for (GameObject* go = HitTest(in.mousePosition()); go;) {
+            if (auto* s = go->GetComponent<Selectable>(); s && s->Navigable()) {
+                if (s != lead->focused()) lead->Focus(s);
+                break;
+            }
+            if (go->GetComponent<Canvas>()) break;
+            Transform* p = go->transform().parent();
+            go = p ? &p->gameObject() : nullptr;
+        }
+    lead->Drive(dt);
 }
 
 void UiSystem::OnLateFrame(float) { Pass(true); }
@@ -54,6 +90,7 @@ void UiSystem::OnSceneUnloading() {
 }
 
 void UiSystem::Pass(bool draw) {
+    ++layoutPass_;
     hits_.clear();
     if (draw) mesh_.Clear();
     screen_ = Input::Of(world_).screenSize();
@@ -66,26 +103,28 @@ void UiSystem::Pass(bool draw) {
         if (!c->isActiveAndEnabled() || NestedCanvas(*c)) continue;
         UiFrame root = c->RootFrame(screen_);
         if (auto* rt = c->GetComponent<RectTransform>()) rt->SetLayout(root, root);
-        Visit(c->gameObject(), root, nullptr, draw);
+        Visit(c->gameObject(), root, nullptr, draw, true);
     }
 }
 
-void UiSystem::Visit(GameObject& go, const UiFrame& parent, const UiRect* cell, bool draw) {
+void UiSystem::Visit(GameObject& go, const UiFrame& parent, const UiRect* cell, bool draw, bool shown) {
     if (!go.activeInHierarchy()) return;
     const UiFrame* f = &parent;
     RectTransform* rt = go.GetComponent<RectTransform>();
     if (rt && rt->enabled() && !go.GetComponent<Canvas>()) f = &rt->Layout(parent, cell);
     bool blocks = false;
     const auto& behaviours = go.behaviours();
+    for (size_t i = 0; shown && i < behaviours.size(); ++i)
+        if (IsUi(behaviours[i]) && static_cast<UiBehaviour*>(behaviours[i])->hidesSubtree()) shown = false;
     for (size_t i = 0; i < behaviours.size(); ++i) {
         Behaviour* b = behaviours[i];
         if (!IsUi(b)) continue;
         auto* u = static_cast<UiBehaviour*>(b);
         u->OnUiLayout(*f);
-        if (draw) u->OnUiDraw(mesh_, *f);
+        if (draw && shown) u->OnUiDraw(mesh_, *f);
         blocks = blocks || u->blocksPointer();
     }
-    if (blocks) hits_.push_back({Ref<GameObject>(&go), f->screen()});
+    if (blocks && shown) hits_.push_back({Ref<GameObject>(&go), f->screen()});
 
     const GridLayoutGroup* grid = go.GetComponent<GridLayoutGroup>();
     if (grid && !grid->enabled()) grid = nullptr;
@@ -99,9 +138,9 @@ void UiSystem::Visit(GameObject& go, const UiFrame& parent, const UiRect* cell, 
         GameObject& child = children[i]->gameObject();
         if (grid && child.activeInHierarchy() && child.GetComponent<RectTransform>()) {
             UiRect c = grid->Cell(index++, cells, f->local);
-            Visit(child, *f, &c, draw);
+            Visit(child, *f, &c, draw, shown);
         } else {
-            Visit(child, *f, nullptr, draw);
+            Visit(child, *f, nullptr, draw, shown);
         }
     }
 }

@@ -16,6 +16,8 @@
 namespace rescate::ui {
 
 class Canvas;
+class Selectable;
+class UiNavigator;
 
 class UiSystem : public WorldSystem {
 public:
@@ -39,6 +41,14 @@ public:
     void AddCanvas(Canvas& c);
     void RemoveCanvas(Canvas& c);
 
+    // Menu navigators, the last enabled leading; its focus is the one drawn and pressed.
+    void AddNavigator(UiNavigator& n);
+    void RemoveNavigator(UiNavigator& n);
+    UiNavigator* leadingNavigator() const { return navigators_.empty() ? nullptr : navigators_.back(); }
+    const Selectable* focused() const;
+    // Counts layouts, so a widget can tell whether the latest one reached it.
+    int layoutPass() const { return layoutPass_; }
+
     void OnAnimate(float dt) override;
     void OnLateFrame(float dt) override;
     void OnSceneUnloading() override;
@@ -55,8 +65,9 @@ private:
         UiPointer pointer;
     };
     void Pass(bool draw);
-    void Visit(GameObject& go, const UiFrame& parent, const UiRect* cell, bool draw);
+    void Visit(GameObject& go, const UiFrame& parent, const UiRect* cell, bool draw, bool shown);
     void HandlePointers();
+    void Navigate(float unscaledDt);
     void Down(int id, Vec2 pos);
     void Move(int id, Vec2 pos);
     void Up(int id, Vec2 pos, bool cancelled);
@@ -64,6 +75,8 @@ private:
 
     World& world_;
     std::vector<Canvas*> canvases_;
+    std::vector<UiNavigator*> navigators_;
+    int layoutPass_ = 0;
     std::vector<Hit> hits_;
     std::array<Slot, 16> slots_{};
     UiDrawList list_;
