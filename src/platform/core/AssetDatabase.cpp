@@ -34,7 +34,12 @@ std::string AssetDatabase::Resolve(const std::string& rel) const {
     std::string part;
     while (std::getline(ss, part, '/'))
         if (part == "..") return {};
-    return root_ + "/" + rel;
+    std::string own = root_ + "/" + rel;
+    struct stat st{};
+    if (generated_.empty() || stat(own.c_str(), &st) == 0) return own;
+    for (const std::string& g : generated_)
+        if (std::string made = g + "/" + rel; stat(made.c_str(), &st) == 0) return made;
+    return own;
 }
 
 bool AssetDatabase::Exists(const std::string& rel) const {

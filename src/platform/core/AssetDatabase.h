@@ -24,7 +24,11 @@ public:
     ~AssetDatabase();
 
     const std::string& root() const { return root_; }
-    // The full path of a file under the asset root; empty when `relative` is unsafe.
+    // A folder of files made by the build (compiled levels), read as if it were the asset
+    // root wherever the root itself has no such file.
+    void AddGeneratedRoot(std::string folder) { generated_.push_back(std::move(folder)); }
+    // The full path of a file under the asset root (or a generated root holding it); empty
+    // when `relative` is unsafe.
     std::string Resolve(const std::string& relative) const;
     bool Exists(const std::string& relative) const;
     // Parses a JSON file; throws LoadError naming the file.
@@ -58,6 +62,7 @@ private:
     void LoadLayers();
     World& world_;
     std::string root_;
+    std::vector<std::string> generated_;
     std::map<std::string, GameObject*> templates_;
     std::vector<std::string> building_;  // templates whose objects are being built, outermost first
     std::map<std::string, std::unique_ptr<Asset>> assets_;

@@ -35,6 +35,9 @@ constexpr uint32_t kListBits[3] = {kCbUpdate, kCbLateUpdate, kCbFixedUpdate};
 World::World(WorldOptions options) : random_(options.seed) {
     std::string root = options.assetRoot.empty() ? std::string(RESCATE_SOURCE_DIR) + "/assets" : options.assetRoot;
     assets_ = std::make_unique<AssetDatabase>(*this, root);
+#ifdef RESCATE_LEVEL_DIR
+    assets_->AddGeneratedRoot(RESCATE_LEVEL_DIR);
+#endif
     scenes_ = std::make_unique<SceneManager>(*this);
     for (auto& l : lists_) l.reserve(1024);
     objects_.reserve(1024);
