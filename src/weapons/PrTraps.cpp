@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/core/Coroutine.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
@@ -52,14 +51,13 @@ void Trigger(const Ref<Animator>& anim, Name trigger) {
     if (Animator* a = anim.get()) a->SetTrigger(trigger);
 }
 
-// Open, wait, close, wait, for as long as the animator lives.
-Co Cycle(Ref<Animator> anim) {
-    while (anim) {
-        Trigger(anim, kOpen);
-        co_await WaitForSeconds{2};
-        Trigger(anim, kClose);
-        co_await WaitForSeconds{2};
-    }
+// Open, wait, close, wait, for as long as the animator lives. Timers rather than a coroutine:
+// clang 14 cannot build this unit's coroutine frame ("a difference across sections").
+void Cycle(Behaviour& owner, Ref<Animator> anim, bool open) {
+    if (!anim) return;
+    Trigger(anim, open ? kOpen : kClose);
+    Behaviour* self = &owner;
+    owner.world().Invoke(self, [self, anim, open] { Cycle(*self, anim, !open); }, 2);
 }
 
 void Prune(std::vector<Ref<GameObject>>& list) {
@@ -166,8 +164,8 @@ void TrapDoorDemo::Start() {
 }
 
 void TrapDoorDemo::OpenCloseTrap() {
-    world().StopCoroutines(*this);
-    StartCoroutine(Cycle(TrapDoorAnim));
+    world().CancelInvokes(*this);
+    Cycle(*this, TrapDoorAnim, true);
 }
 
 void SpikeTrapDemo::Start() {
@@ -176,8 +174,8 @@ void SpikeTrapDemo::Start() {
 }
 
 void SpikeTrapDemo::OpenCloseTrap() {
-    world().StopCoroutines(*this);
-    StartCoroutine(Cycle(spikeTrapAnim));
+    world().CancelInvokes(*this);
+    Cycle(*this, spikeTrapAnim, true);
 }
 
 }  // namespace rescate
