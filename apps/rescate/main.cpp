@@ -35,10 +35,20 @@ using namespace rescate;
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
-// Exit codes: 1 the run failed, 2 a bad command line or file, 3 an error nothing else caught.
+// Exit codes: 1 the run failed, 2 a bad command line or file, 3 an error nothing else caught,
+// 4 a window run with no display or no window.
 constexpr int kRunFailed = 1;
 constexpr int kBadInput = 2;
 constexpr int kFatal = 3;
+constexpr int kNoDisplay = 4;
+
+// Where a window could open: an X or Wayland display, or a video driver the user named.
+// Without one SDL may still open a window nobody can see, and the run would go on unseen.
+bool HaveDisplay() {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* v = std::getenv(var); v && *v) return true;
+    return false;
+}
 
 std::string AssetRoot() {
     if (const char* env = std::getenv("RESCATE_ASSETS"); env && *env) return env;
@@ -77,8 +87,11 @@ struct RunContext {
     std::unique_ptr<InputRecorder> recorder;
     const Recording* replay = nullptr;
     std::unique_ptr<InputPlayer> player;
+    std::unique_ptr<RunObserver> observer;
     int ran = 0;
     bool watchesChecked = false;
+    using clock = std::chrono::steady_clock;
+    clock::time_point frameStart;
 
     // A watch that names nothing would only show up as an error inside the report. Checked
     // once start-up has run (the game controller makes the players in its first frame).
@@ -95,14 +108,22 @@ struct RunContext {
         return true;
     }
 
-    // One frame's step, with what the frame reads recorded or replayed; false when, after the
-    // first frame, a watch names nothing.
-    bool Step() {
+    // A frame's work is timed from here to FrameDone: reading the devices, the step, drawing.
+    void FrameBegins() { frameStart = clock::now(); }
+
+    // One frame's step, with what the frame reads recorded or replayed.
+    void Step() {
         Input& in = Input::Of(world);
         if (player) player->Apply(ran, in);
         if (recorder) recorder->Capture(ran, in.devices(), in.mousePresent());
         world.Step(kFrame);
         ++ran;
+    }
+
+    // False when, after the first frame, a watch names nothing.
+    bool FrameDone() {
+        double ms = std::chrono::duration<double, std::milli>(clock::now() - frameStart).count();
+        if (observer) observer->AfterFrame(ran, ms);
         return watchesChecked || CheckWatches();
     }
 
@@ -119,7 +140,7 @@ struct RunContext {
         }
         bool matched = replay && replay->stateHash == hash && replay->frameCount == ran;
         if (!o.report.empty()) {
-            nlohmann::json r = BuildReport(world, store, ran, replay ? replay->start.seed : o.seed, o.watch);
+            nlohmann::json r = BuildReport(world, store, ran, replay ? replay->start.seed : o.seed, o.watch, observer.get());
             if (replay)
                 r["replay"] = {{"recording", o.replay}, {"recordedHash", replay->stateHash}, {"matched", matched}};
             if (!WriteReport(o.report, r)) {
@@ -143,8 +164,11 @@ struct RunContext {
 
 int RunHeadless(RunContext& run, int frames) {
     World& world = run.world;
-    while (run.ran < frames && !world.quitRequested())
-        if (!run.Step()) return kBadInput;
+    while (run.ran < frames && !world.quitRequested()) {
+        run.FrameBegins();
+        run.Step();
+        if (!run.FrameDone()) return kBadInput;
+    }
     int rc = run.Finish();
     std::printf("Ran %d frames of %s (%.2f s of game time)\n", run.ran, world.scenes().activeSceneName().c_str(),
                 static_cast<double>(world.time().time));
@@ -164,7 +188,7 @@ int RunWindowed(RunContext& run, const UserSettings& settings) {
     std::unique_ptr<Display> display = Display::Open(world, d, error);
     if (!display) {
         std::fprintf(stderr, "rescate: cannot open a window: %s\n", error.c_str());
-        return kRunFailed;
+        return kNoDisplay;
     }
     world.SetRunMode(false, o.bot);
     // Declared after the display, so it goes first.
@@ -177,10 +201,11 @@ int RunWindowed(RunContext& run, const UserSettings& settings) {
     audio.SetMusicVolume(settings.musicVolume);
 
     auto frame = [&] {
+        run.FrameBegins();
         devices.Poll();
-        if (!run.Step()) return false;
+        run.Step();
         display->RenderFrame();
-        return true;
+        return run.FrameDone();
     };
     if (!o.screenshot.empty()) {
         int frames = o.frames >= 0 ? o.frames : 30;
@@ -238,6 +263,17 @@ int Run(int argc, char** argv) {
     if (o.demo) {
         o.headless = true;
         o.bot = true;
+    }
+    Log::SetVerbose(o.verbose);
+    if (!o.headless && !HaveDisplay()) {
+        if (!o.headlessFallback || !o.screenshot.empty()) {
+            std::fprintf(stderr,
+                         "rescate: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                         "run with --headless, --headless --demo, or add --headless-if-no-display\n");
+            return kNoDisplay;
+        }
+        std::fprintf(stderr, "rescate: no display: running headless as asked\n");
+        o.headless = true;
     }
     Recording recording;
     if (!o.replay.empty()) {
@@ -311,6 +347,7 @@ int Run(int argc, char** argv) {
     if (o.demo) std::printf("Headless demo: the autopilot plays %s\n", scene.c_str());
     if (!scenes.LoadSceneNow(scene)) return kRunFailed;
     RunContext run{world, o, &store};
+    run.observer = std::make_unique<RunObserver>(world);
     if (!o.record.empty()) {
         RunStart start;
         start.seed = o.seed;
@@ -343,6 +380,7 @@ int Run(int argc, char** argv) {
 }
 
 [[noreturn]] void Fatal(const char* what) {
+    Log::FlushConsole();
     std::fprintf(stderr, "rescate: fatal error: %s\n", what);
     std::fflush(stderr);
     std::_Exit(kFatal);
@@ -365,7 +403,9 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::set_terminate(OnTerminate);
     try {
-        return Run(argc, argv);
+        int rc = Run(argc, argv);
+        Log::FlushConsole();
+        return rc;
     } catch (const std::exception& e) {
         Fatal(e.what());
     } catch (...) {

@@ -162,6 +162,8 @@ private:
     Vec2 scriptMouse_{0, 0};
     Vec2 lastMouse_{0, 0};
     bool hasScriptMouse_ = false;
+    std::vector<Vec2> scriptTouches_;      // as the script gives them, y from the top
+    std::vector<Vec2> lastScriptTouches_;  // last frame's, in frame pixels
     int frameNumber_ = 0;
     bool mousePresent_ = false;
     std::array<bool, DeviceState::kPads> inMatch_{};
