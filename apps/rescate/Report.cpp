@@ -11,6 +11,7 @@
 #include "character/PrTopDownCharController.h"
 #include "game/PrGameSetup.h"
 
+#include "platform/core/AssetDatabase.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
@@ -34,7 +35,7 @@ bool SplitNth(std::string_view part, std::string_view& name, size_t& nth) {
 }
 
 // A path of names from a scene root down, each "Name" or "Name#n" (the n-th of that name
-// among its siblings, roots in the order they were made).
+// among its siblings).
 GameObject* FindAnyByPath(World& world, const std::string& path) {
     std::vector<std::string_view> parts;
     std::string_view rest = path;
@@ -44,9 +45,14 @@ GameObject* FindAnyByPath(World& world, const std::string& path) {
     std::string_view name;
     size_t nth = 1;
     if (!SplitNth(parts[0], name, nth)) return nullptr;
+    // The first name is a scene root's; when no root has it, any object's (a player the game
+    // controller made under itself), in the order they were made.
+    const bool anyDepth = std::none_of(world.objects().begin(), world.objects().end(), [&](GameObject* go) {
+        return go && !go->transform().parent() && go->name() == name;
+    });
     GameObject* at = nullptr;
     for (GameObject* go : world.objects())
-        if (go && !go->transform().parent() && go->name() == name && --nth == 0) {
+        if (go && (anyDepth || !go->transform().parent()) && go->name() == name && --nth == 0) {
             at = go;
             break;
         }
@@ -229,6 +235,7 @@ nlohmann::json BuildReport(World& world, const Store* store, int framesRun, uint
     r["frames"] = framesRun;
     r["seed"] = seed;
     r["gameTime"] = world.time().time;
+    r["assets"] = world.assets().root();
     nlohmann::json log = nlohmann::json::array();
     for (const LogLine& l : Log::Lines())
         log.push_back({{"level", l.level == LogLevel::Error ? "error" : l.level == LogLevel::Warning ? "warning" : "info"},

@@ -123,7 +123,9 @@ TEST(InputModel, ScriptedPointerAndFingersCountFromTheTopLeft) {
     for (int f = 0; f < 6; ++f) {
         SCOPED_TRACE("frame " + std::to_string(f));
         in.BeginFrame(f, 1 / 60.0f);
-        if (f >= 1) EXPECT_EQ(in.mousePosition(), Vec2(805, 720 - 1 - 299));
+        if (f >= 1) {
+            EXPECT_EQ(in.mousePosition(), Vec2(805, 720 - 1 - 299));
+        }
         const auto& got = in.touches();
         ASSERT_EQ(got.size(), want[f].touches.size());
         for (size_t i = 0; i < got.size(); ++i) {
