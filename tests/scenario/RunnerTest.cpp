@@ -74,6 +74,34 @@ TEST(Runner, AnInstalledGamePlaysFromItsOwnFilesWhereverItIsStarted) {
     }
 }
 
+// The Debian package, installed with dpkg into a root of its own, plays the same way and
+// brings its menu entry and icon.
+TEST(Runner, TheDebianPackageInstallsAndPlays) {
+    if (std::system("command -v dpkg > /dev/null 2>&1") != 0) GTEST_SKIP() << "no dpkg here";
+    TempAssets dir;
+    Ran pack = Shell(std::string(RESCATE_CPACK) + " -G DEB --config " + RESCATE_BIN_DIR + "/CPackConfig.cmake -B " + dir.Path("pack"), dir);
+    ASSERT_EQ(pack.rc, 0) << pack.out;
+    std::string deb;
+    for (const auto& e : fs::directory_iterator(dir.Path("pack")))
+        if (e.path().extension() == ".deb") deb = e.path().string();
+    ASSERT_FALSE(deb.empty()) << pack.out;
+    const std::string root = dir.Path("root");
+    fs::create_directories(root + "/var/lib/dpkg/info");
+    fs::create_directories(root + "/var/lib/dpkg/updates");
+    std::ofstream(root + "/var/lib/dpkg/status").close();
+    // The libraries it depends on are the machine's, not the empty root's.
+    Ran install = Shell("dpkg --root=" + root + " --force-depends --force-script-chrootless -i " + deb, dir);
+    ASSERT_EQ(install.rc, 0) << install.out;
+    for (const char* p : {"/usr/share/applications/rescate.desktop", "/usr/share/icons/hicolor/256x256/apps/rescate.png"})
+        EXPECT_TRUE(fs::is_regular_file(root + p)) << p;
+    Ran run = Shell("cd / && env -u RESCATE_ASSETS " + root + "/usr/bin/rescate --headless --demo --frames 120 --report " +
+                        dir.Path("r.json"),
+                    dir);
+    ASSERT_EQ(run.rc, 0) << run.out;
+    std::ifstream in(dir.Path("r.json"));
+    EXPECT_EQ(nlohmann::json::parse(in)["assets"], root + "/usr/share/rescate/assets");
+}
+
 nlohmann::json Report(const std::string& args, const TempAssets& dir) {
     const std::string report = dir.Path("report.json");
     fs::remove(report);
