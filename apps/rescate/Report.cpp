@@ -156,9 +156,9 @@ RunObserver::RunObserver(World& world) : world_(world) {
 
 RunObserver::~RunObserver() { Log::SetListener(nullptr, nullptr); }
 
-void RunObserver::Add(nlohmann::json ending) {
+void RunObserver::Add(nlohmann::json ending, int frame) {
     ending["scene"] = world_.scenes().activeSceneName();
-    ending["frame"] = frame_;
+    ending["frame"] = frame;
     outcomes_.push_back(std::move(ending));
 }
 
@@ -170,12 +170,14 @@ void RunObserver::OnLine(const LogLine& line, void* user) {
     static const std::regex player("Player ([1-4]) Wins"), team("Wining Team ([0-9]+)"), survival("Survival over at wave [0-9]+");
     std::smatch m;
     const std::string& text = line.text;
+    // Most lines are none of these; the first letters tell cheaply.
+    if (text.empty() || !std::strchr("PWSYL", text[0])) return;
     if (std::regex_match(text, m, player)) {
-        self.Add({{"result", "match won"}, {"winner", "Player " + m[1].str()}});
+        self.Add({{"result", "match won"}, {"winner", "Player " + m[1].str()}}, self.frame_ + 1);
     } else if (std::regex_match(text, m, team)) {
-        self.Add({{"result", "match won"}, {"winner", "Team " + m[1].str()}});
+        self.Add({{"result", "match won"}, {"winner", "Team " + m[1].str()}}, self.frame_ + 1);
     } else if (std::regex_match(text, survival)) {
-        self.Add({{"result", "game over"}, {"reason", text}});
+        self.Add({{"result", "game over"}, {"reason", text}}, self.frame_ + 1);
     } else if (text == "You Lose") {
         std::string who;
         std::vector<PrTopDownCharController*> players;
@@ -183,10 +185,10 @@ void RunObserver::OnLine(const LogLine& line, void* user) {
         std::sort(players.begin(), players.end(), [](auto* a, auto* b) { return a->playerNmb < b->playerNmb; });
         for (PrTopDownCharController* p : players)
             if (p->m_isDead) who += (who.empty() ? "player " : " and ") + std::to_string(p->playerNmb);
-        self.Add({{"result", "game over"}, {"reason", who.empty() ? "the level was lost" : who + " died"}});
+        self.Add({{"result", "game over"}, {"reason", who.empty() ? "the level was lost" : who + " died"}}, self.frame_ + 1);
     } else if (text == "Level Complete - Loading Next Level" && !self.levelCompleteHere_) {
         self.levelCompleteHere_ = true;
-        self.Add({{"result", "level complete"}});
+        self.Add({{"result", "level complete"}}, self.frame_ + 1);
     }
 }
 
@@ -204,7 +206,7 @@ void RunObserver::AfterFrame(int framesRun, double frameMs) {
         if (PrGameSetup* setup = world_.FindObjectOfType<PrGameSetup>();
             setup && setup->stage == PrGameSetup::GameStage::levelComplete) {
             levelCompleteHere_ = true;
-            Add({{"result", "level complete"}});
+            Add({{"result", "level complete"}}, framesRun);
         }
 }
 

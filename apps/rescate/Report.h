@@ -40,7 +40,8 @@ public:
 
 private:
     static void OnLine(const LogLine& line, void* self);
-    void Add(nlohmann::json ending);
+    // `frame`: the frames run when it happened, the one it happened in counted.
+    void Add(nlohmann::json ending, int frame);
     World& world_;
     std::vector<std::string> scenes_;
     int loads_ = 0;
