@@ -11,13 +11,14 @@ namespace rescate {
 
 const char* Usage() {
     return "usage: rescate [--scene NAME] [--fullscreen] [--screen WxH] [--frames N | --seconds S]\n"
-           "               [--record FILE] [--bot]\n"
+           "               [--record FILE] [--bot] [--headless-if-no-display]\n"
            "       rescate --headless [--scene NAME] [--frames N | --seconds S] [--seed N]\n"
            "               [--input FILE] [--bot] [--store FILE] [--report FILE] [--record FILE]\n"
            "               [--watch OBJECT_PATH:Behaviour.field]...\n"
            "       rescate --replay FILE [--report FILE] [--watch OBJECT_PATH:Behaviour.field]...\n"
            "       rescate --screenshot FILE.png|.jpg|.bmp|.tga [--scene NAME] [--frames N]\n"
-           "       rescate --headless --demo\n";
+           "       rescate --headless --demo\n"
+           "       any run also takes --verbose (the console shows every line, chatter too)\n";
 }
 
 bool SplitWatch(const std::string& watch, std::string& path, std::string& cls, std::string& field) {
@@ -73,6 +74,8 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
         else if (a == "--demo") o.demo = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--verbose") o.verbose = true;
+        else if (a == "--headless-if-no-display") o.headlessFallback = true;
         else if (a == "--scene") { if (!value(v)) return false; o.scene = v; }
         else if (a == "--frames") {
             if (!value(v)) return false;

@@ -11,6 +11,8 @@ struct AppOptions {
     bool demo = false;
     bool fullscreen = false;
     bool help = false;
+    bool verbose = false;         // the console shows per-spawn and per-swap chatter too
+    bool headlessFallback = false;  // no display: run headless instead of failing
     std::string scene;  // empty: the first scene of the build list
     int frames = -1;
     float seconds = -1;

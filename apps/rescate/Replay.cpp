@@ -93,6 +93,10 @@ Json ScriptToJson(const ScriptedInput& script) {
             for (auto& [key, v] : e.keys) k[std::string(KeyName(key))] = v;
         }
         if (e.mouse) j["mouse"] = Pair(*e.mouse);
+        if (e.touches) {
+            Json& t = j["touches"] = Json::array();
+            for (const Vec2& at : *e.touches) t.push_back(Pair(at));
+        }
         events.push_back(std::move(j));
     }
     return {{"events", std::move(events)}};

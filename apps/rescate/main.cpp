@@ -2,6 +2,7 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,14 +36,37 @@ using namespace rescate;
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
-// Exit codes: 1 the run failed, 2 a bad command line or file, 3 an error nothing else caught.
+// Exit codes: 1 the run failed, 2 a bad command line or file, 3 an error nothing else caught,
+// 4 a window run with no display or no window.
 constexpr int kRunFailed = 1;
 constexpr int kBadInput = 2;
 constexpr int kFatal = 3;
+constexpr int kNoDisplay = 4;
 
-std::string AssetRoot() {
-    if (const char* env = std::getenv("RESCATE_ASSETS"); env && *env) return env;
-    return std::string(RESCATE_SOURCE_DIR) + "/assets";
+// The runner's own lines come after whatever the log still holds folded.
+[[gnu::format(printf, 1, 2)]] void Complain(const char* format, ...) {
+    Log::FlushConsole();
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
+[[gnu::format(printf, 1, 2)]] void Say(const char* format, ...) {
+    Log::FlushConsole();
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+// Where a window could open: an X or Wayland display, or a video driver the user named.
+// Without one SDL may still open a window nobody can see, and the run would go on unseen.
+bool HaveDisplay() {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* v = std::getenv(var); v && *v) return true;
+    return false;
 }
 
 int FramesToRun(const AppOptions& o, const ScriptedInput* script) {
@@ -77,8 +101,11 @@ struct RunContext {
     std::unique_ptr<InputRecorder> recorder;
     const Recording* replay = nullptr;
     std::unique_ptr<InputPlayer> player;
+    std::unique_ptr<RunObserver> observer;
     int ran = 0;
     bool watchesChecked = false;
+    using clock = std::chrono::steady_clock;
+    clock::time_point frameStart;
 
     // A watch that names nothing would only show up as an error inside the report. Checked
     // once start-up has run (the game controller makes the players in its first frame).
@@ -87,7 +114,7 @@ struct RunContext {
         for (const std::string& w : o.watch) {
             nlohmann::json v = WatchValue(world, w);
             if (v.contains("error")) {
-                std::fprintf(stderr, "rescate: --watch %s: %s in %s\n", w.c_str(), v["error"].get<std::string>().c_str(),
+                Complain("rescate: --watch %s: %s in %s\n", w.c_str(), v["error"].get<std::string>().c_str(),
                              world.scenes().activeSceneName().c_str());
                 return false;
             }
@@ -95,14 +122,22 @@ struct RunContext {
         return true;
     }
 
-    // One frame's step, with what the frame reads recorded or replayed; false when, after the
-    // first frame, a watch names nothing.
-    bool Step() {
+    // A frame's work is timed from here to FrameDone: reading the devices, the step, drawing.
+    void FrameBegins() { frameStart = clock::now(); }
+
+    // One frame's step, with what the frame reads recorded or replayed.
+    void Step() {
         Input& in = Input::Of(world);
         if (player) player->Apply(ran, in);
         if (recorder) recorder->Capture(ran, in.devices(), in.mousePresent());
         world.Step(kFrame);
         ++ran;
+    }
+
+    // False when, after the first frame, a watch names nothing.
+    bool FrameDone() {
+        double ms = std::chrono::duration<double, std::milli>(clock::now() - frameStart).count();
+        if (observer) observer->AfterFrame(ran, ms);
         return watchesChecked || CheckWatches();
     }
 
@@ -113,26 +148,26 @@ struct RunContext {
         if (recorder) {
             std::string error;
             if (!recorder->Finish(ran, hash, error)) {
-                std::fprintf(stderr, "rescate: %s\n", error.c_str());
+                Complain("rescate: %s\n", error.c_str());
                 rc = kRunFailed;
             }
         }
         bool matched = replay && replay->stateHash == hash && replay->frameCount == ran;
         if (!o.report.empty()) {
-            nlohmann::json r = BuildReport(world, store, ran, replay ? replay->start.seed : o.seed, o.watch);
+            nlohmann::json r = BuildReport(world, store, ran, replay ? replay->start.seed : o.seed, o.watch, observer.get());
             if (replay)
                 r["replay"] = {{"recording", o.replay}, {"recordedHash", replay->stateHash}, {"matched", matched}};
             if (!WriteReport(o.report, r)) {
-                std::fprintf(stderr, "rescate: cannot write the report to %s\n", o.report.c_str());
+                Complain("rescate: cannot write the report to %s\n", o.report.c_str());
                 rc = kRunFailed;
             }
         }
         if (replay) {
             if (matched) {
-                std::printf("Replay of %s matched the recorded state hash %s after %d frames\n", o.replay.c_str(),
+                Say("Replay of %s matched the recorded state hash %s after %d frames\n", o.replay.c_str(),
                             hash.c_str(), ran);
             } else {
-                std::fprintf(stderr, "rescate: replay of %s did not match: recorded %s after %d frames, got %s after %d\n",
+                Complain("rescate: replay of %s did not match: recorded %s after %d frames, got %s after %d\n",
                              o.replay.c_str(), replay->stateHash.c_str(), replay->frameCount, hash.c_str(), ran);
                 rc = kRunFailed;
             }
@@ -143,10 +178,13 @@ struct RunContext {
 
 int RunHeadless(RunContext& run, int frames) {
     World& world = run.world;
-    while (run.ran < frames && !world.quitRequested())
-        if (!run.Step()) return kBadInput;
+    while (run.ran < frames && !world.quitRequested()) {
+        run.FrameBegins();
+        run.Step();
+        if (!run.FrameDone()) return kBadInput;
+    }
     int rc = run.Finish();
-    std::printf("Ran %d frames of %s (%.2f s of game time)\n", run.ran, world.scenes().activeSceneName().c_str(),
+    Say("Ran %d frames of %s (%.2f s of game time)\n", run.ran, world.scenes().activeSceneName().c_str(),
                 static_cast<double>(world.time().time));
     return rc;
 }
@@ -163,8 +201,8 @@ int RunWindowed(RunContext& run, const UserSettings& settings) {
     std::string error;
     std::unique_ptr<Display> display = Display::Open(world, d, error);
     if (!display) {
-        std::fprintf(stderr, "rescate: cannot open a window: %s\n", error.c_str());
-        return kRunFailed;
+        Complain("rescate: cannot open a window: %s\n", error.c_str());
+        return kNoDisplay;
     }
     world.SetRunMode(false, o.bot);
     // Declared after the display, so it goes first.
@@ -177,10 +215,11 @@ int RunWindowed(RunContext& run, const UserSettings& settings) {
     audio.SetMusicVolume(settings.musicVolume);
 
     auto frame = [&] {
+        run.FrameBegins();
         devices.Poll();
-        if (!run.Step()) return false;
+        run.Step();
         display->RenderFrame();
-        return true;
+        return run.FrameDone();
     };
     if (!o.screenshot.empty()) {
         int frames = o.frames >= 0 ? o.frames : 30;
@@ -191,10 +230,10 @@ int RunWindowed(RunContext& run, const UserSettings& settings) {
         std::vector<uint8_t> px;
         int w = 0, h = 0;
         if (!display->ReadPixels(px, w, h) || !WriteScreenshot(o.screenshot, px, w, h, error)) {
-            std::fprintf(stderr, "rescate: screenshot failed: %s\n", error.empty() ? "no frame was drawn" : error.c_str());
+            Complain("rescate: screenshot failed: %s\n", error.empty() ? "no frame was drawn" : error.c_str());
             return kRunFailed;
         }
-        std::printf("Saved %s after %d frames of %s\n", o.screenshot.c_str(), frames,
+        Say("Saved %s after %d frames of %s\n", o.screenshot.c_str(), frames,
                     world.scenes().activeSceneName().c_str());
         return run.Finish();
     }
@@ -224,25 +263,36 @@ int Run(int argc, char** argv) {
     AppOptions o;
     std::string error;
     if (!ParseArgs(argc, argv, o, error)) {
-        std::fprintf(stderr, "rescate: %s\n%s", error.c_str(), Usage());
+        Complain("rescate: %s\n%s", error.c_str(), Usage());
         return kBadInput;
     }
     if (o.help) {
-        std::printf("%s", Usage());
+        Say("%s", Usage());
         return 0;
     }
     if (!CheckPaths(o, error)) {
-        std::fprintf(stderr, "rescate: %s\n", error.c_str());
+        Complain("rescate: %s\n", error.c_str());
         return kBadInput;
     }
     if (o.demo) {
         o.headless = true;
         o.bot = true;
     }
+    Log::SetVerbose(o.verbose);
+    if (!o.headless && !HaveDisplay()) {
+        if (!o.headlessFallback || !o.screenshot.empty()) {
+            std::fprintf(stderr,
+                         "rescate: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+                         "run with --headless, --headless --demo, or add --headless-if-no-display\n");
+            return kNoDisplay;
+        }
+        Complain("rescate: no display: running headless as asked\n");
+        o.headless = true;
+    }
     Recording recording;
     if (!o.replay.empty()) {
         if (!LoadRecording(o.replay, recording, error)) {
-            std::fprintf(stderr, "rescate: %s\n", error.c_str());
+            Complain("rescate: %s\n", error.c_str());
             return kBadInput;
         }
         o.seed = recording.start.seed;
@@ -251,23 +301,23 @@ int Run(int argc, char** argv) {
     }
     ScriptedInput script;
     if (!o.input.empty() && !script.LoadFile(o.input, error)) {
-        std::fprintf(stderr, "rescate: %s\n", error.c_str());
+        Complain("rescate: %s\n", error.c_str());
         return kBadInput;
     }
     if (!recording.start.script.is_null() && !script.Load(recording.start.script, o.replay, error)) {
-        std::fprintf(stderr, "rescate: %s: the input script: %s\n", o.replay.c_str(), error.c_str());
+        Complain("rescate: %s: the input script: %s\n", o.replay.c_str(), error.c_str());
         return kBadInput;
     }
     const bool scripted = !o.input.empty() || !recording.start.script.is_null();
 
-    World world({AssetRoot(), o.seed});
+    World world({AssetDatabase::DefaultRoot(), o.seed});
     world.SetRunMode(o.headless, o.bot);
 
     Store store;
     // A headless run never touches the player's saved progress unless it is given a store.
     std::string storePath = !o.store.empty() ? o.store : o.headless ? std::string(":memory:") : Store::DefaultPath();
     if (storePath.empty() || !store.Open(storePath) || !store.isOpen()) {
-        std::fprintf(stderr, "rescate: cannot open the store%s%s (see the log above)\n", storePath.empty() ? "" : " at ",
+        Complain("rescate: cannot open the store%s%s (see the log above)\n", storePath.empty() ? "" : " at ",
                      storePath.c_str());
         return kRunFailed;
     }
@@ -275,7 +325,7 @@ int Run(int argc, char** argv) {
     using StoreValue = decltype(store.All())::value_type::second_type;
     for (auto& [key, value] : recording.start.store.items()) {
         if (value < std::numeric_limits<StoreValue>::min() || value > std::numeric_limits<StoreValue>::max()) {
-            std::fprintf(stderr, "rescate: %s: line 1: \"store\": \"%s\" is out of range\n", o.replay.c_str(), key.c_str());
+            Complain("rescate: %s: line 1: \"store\": \"%s\" is out of range\n", o.replay.c_str(), key.c_str());
             return kBadInput;
         }
         if (!store.SetInt(key, value.get<StoreValue>())) return kRunFailed;
@@ -291,7 +341,7 @@ int Run(int argc, char** argv) {
         try {
             settings.bindings = recording.start.bindings.get<decltype(settings.bindings)>();
         } catch (const nlohmann::json::exception&) {
-            std::fprintf(stderr, "rescate: %s: line 1: expected \"bindings\": axis names with sides and key names\n",
+            Complain("rescate: %s: line 1: expected \"bindings\": axis names with sides and key names\n",
                          o.replay.c_str());
             return kBadInput;
         }
@@ -308,9 +358,10 @@ int Run(int argc, char** argv) {
         else
             scene = scenes.NameAt(0);
     }
-    if (o.demo) std::printf("Headless demo: the autopilot plays %s\n", scene.c_str());
+    if (o.demo) Say("Headless demo: the autopilot plays %s\n", scene.c_str());
     if (!scenes.LoadSceneNow(scene)) return kRunFailed;
     RunContext run{world, o, &store};
+    run.observer = std::make_unique<RunObserver>(world);
     if (!o.record.empty()) {
         RunStart start;
         start.seed = o.seed;
@@ -321,7 +372,7 @@ int Run(int argc, char** argv) {
         if (scripted) start.script = ScriptToJson(script);
         run.recorder = std::make_unique<InputRecorder>();
         if (!run.recorder->Open(o.record, start, error)) {
-            std::fprintf(stderr, "rescate: %s\n", error.c_str());
+            Complain("rescate: %s\n", error.c_str());
             return kBadInput;
         }
     }
@@ -337,13 +388,14 @@ int Run(int argc, char** argv) {
 #ifdef RESCATE_HAVE_DISPLAY
     return RunWindowed(run, settings);
 #else
-    std::fprintf(stderr, "rescate: this build has no renderer; use --headless\n");
+    Complain("rescate: this build has no renderer; use --headless\n");
     return kRunFailed;
 #endif
 }
 
 [[noreturn]] void Fatal(const char* what) {
-    std::fprintf(stderr, "rescate: fatal error: %s\n", what);
+    Log::FlushConsole();
+    Complain("rescate: fatal error: %s\n", what);
     std::fflush(stderr);
     std::_Exit(kFatal);
 }
@@ -365,7 +417,9 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     std::set_terminate(OnTerminate);
     try {
-        return Run(argc, argv);
+        int rc = Run(argc, argv);
+        Log::FlushConsole();
+        return rc;
     } catch (const std::exception& e) {
         Fatal(e.what());
     } catch (...) {

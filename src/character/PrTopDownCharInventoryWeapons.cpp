@@ -375,9 +375,9 @@ void PrTopDownCharInventory::UpdateWeaponInput(float now) {
     if (fullPush && !rolling && !sprinting && !isThrowing && CanShoot && now >= LastFireTimer + FireRateTimer) {
         if (PrWeapon* w = activeWeapon()) {
             const std::string& text = w->gameObject().name();
-            Log::Info("Weapon[ActiveWeapon] ", text);
+            Log::Chatter("Weapon[ActiveWeapon] ", text);
             if (w->Type == PrWeapon::WT::Melee) {
-                Log::Info("Weapon[ActiveWeapon] 2", text);
+                Log::Chatter("Weapon[ActiveWeapon] 2", text);
                 if (c) c->Rolling = true;
                 LastFireTimer = now;
                 if (Animator* a = charAnimator.get()) {

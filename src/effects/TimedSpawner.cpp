@@ -24,7 +24,7 @@ void TimedSpawner::Update() {
     GameObject* go = world().Instantiate(*prefab, at, math::Identity);
     world().Destroy(go, lifetime);
     ++spawned;
-    Log::Info("Spawned " + go->name() + " #" + std::to_string(spawned));
+    Log::Chatter("Spawned " + go->name() + " #" + std::to_string(spawned));
 }
 
 }  // namespace rescate

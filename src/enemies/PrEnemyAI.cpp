@@ -715,7 +715,7 @@ void PrEnemyAI::SetRandomPosVar(const Vec3& goal) {
 }
 
 void PrEnemyAI::StopAllActivities() {
-    Log::Info("Stop Moving");
+    Log::Chatter("Stop Moving");
     stopPlaying = true;
     Think(EnemySenses::OnStop());
     if (enemyAnimator) {

@@ -119,6 +119,47 @@ TEST(InputModel, ScriptedValuesHoldUntilChanged) {
     EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), 0.5f);
 }
 
+// A script names pixels as the window does, from the top left; the frame counts y from the bottom.
+TEST(InputModel, ScriptedPointerAndFingersCountFromTheTopLeft) {
+    ScriptedInput script;
+    std::string error;
+    ASSERT_TRUE(script.Load(nlohmann::json::parse(R"({"events": [
+        {"frame": 1, "mouse": [805, 299], "touches": [[100, 20], [1200, 700]]},
+        {"frame": 2, "touches": [[110, 20], [1200, 700]]},
+        {"frame": 3, "touches": [[110, 20]]},
+        {"frame": 4, "touches": []}]})"),
+                            "s.json", error))
+        << error;
+    Input in;
+    in.SetScript(&script);
+    using T = DeviceState::Touch;
+    struct Frame {
+        std::vector<T> touches;  // id, position in frame pixels (y up), phase
+    };
+    const Frame want[] = {
+        {{}},
+        {{{0, {100, 699}, 0}, {1, {1200, 19}, 0}}},
+        {{{0, {110, 699}, 1}, {1, {1200, 19}, 2}}},
+        {{{0, {110, 699}, 2}, {1, {1200, 19}, 3}}},
+        {{{0, {110, 699}, 3}}},
+        {{}},
+    };
+    for (int f = 0; f < 6; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        in.BeginFrame(f, 1 / 60.0f);
+        if (f >= 1) {
+            EXPECT_EQ(in.mousePosition(), Vec2(805, 720 - 1 - 299));
+        }
+        const auto& got = in.touches();
+        ASSERT_EQ(got.size(), want[f].touches.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].id, want[f].touches[i].id);
+            EXPECT_EQ(got[i].position, want[f].touches[i].position);
+            EXPECT_EQ(got[i].phase, want[f].touches[i].phase);
+        }
+    }
+}
+
 TEST(InputModel, BadMapsAndScriptsAreRefusedWithTheirPlace) {
     TempAssets dir;
     std::filesystem::create_directories(dir.Path("folder.json"));
@@ -140,6 +181,7 @@ TEST(InputModel, BadMapsAndScriptsAreRefusedWithTheirPlace) {
         {true, "s.json", R"([{"frame": 2147483647}])", "s.json: event 0: field 'frame': expected a frame number 0..1000000000, got 2147483647"},
         {true, "s.json", R"([{"frame": 0}, {"frame": 4294967297}])", "s.json: event 1: field 'frame'"},
         {true, "s.json", R"([{"frame": 0, "axes": {"Horizontal": -1e39}}])", "s.json: event 0: field 'axes.Horizontal'"},
+        {true, "s.json", R"([{"frame": 0, "touches": [[1, 2], [3]]}])", "s.json: event 0: field 'touches.1': expected [x, y] in pixels"},
         {true, "huge.json", "", "huge.json: expected JSON: [json.exception.out_of_range.406]"},
         {true, "folder.json", "", "folder.json: is a directory, expected a file"},
     };

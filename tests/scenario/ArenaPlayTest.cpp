@@ -63,7 +63,7 @@ TEST(ArenaPlay, ShotsWakeThePatrolsWhoComeLookingAndFight) {
     ScriptedInput script;
     std::string error;
     ASSERT_TRUE(script.Load(nlohmann::json::parse(R"({"events": [
-        {"frame": 30, "axes": {"Vertical": 1}, "mouse": [640, 700]},
+        {"frame": 30, "axes": {"Vertical": 1}, "mouse": [640, 19]},
         {"frame": 150, "axes": {"Vertical": 0}, "buttons": {"Fire": true}},
         {"frame": 200, "buttons": {"Fire": false}}]})"),
                             "fight.json", error))

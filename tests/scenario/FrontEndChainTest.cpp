@@ -21,6 +21,8 @@ TEST(FrontEndChain, StartUpMenuSelectionAndBack) {
     std::ifstream in(report);
     nlohmann::json r = nlohmann::json::parse(in);
     EXPECT_EQ(r["scene"], "Profersor");
+    // Every scene it went through, in order: the click on "Mission 1" opened the selection.
+    EXPECT_EQ(r["scenes"], nlohmann::json::array({"Inicio", "Profersor", "1_DemoScene_CharacterSelectionSinglePlayer", "Profersor"}));
     // What the selection screen said, in the order the player did it.
     std::vector<std::string> said;
     for (const auto& l : r["log"]) said.push_back(l["text"]);

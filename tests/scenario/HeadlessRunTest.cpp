@@ -71,8 +71,14 @@ TEST(HeadlessRun, AnArenaFightIsTheSameTwice) {
 // Four autopilots fight each other, come back with their start buttons, and one of them wins.
 TEST(HeadlessRun, FourAutopilotsPlayTheDuelArenaToAWinner) {
     TempAssets dir;
-    auto r = RunGame("--scene DuelArena --bot --seconds 30 --seed 3", dir, "a");
+    auto r = RunGame("--scene DuelArena --bot --seconds 30 --seed 3 --watch \"Soldier(Clone)#1:Transform.position\""
+                     " --watch \"Soldier(Clone)#2:Transform.position\"",
+                     dir, "a");
     ASSERT_TRUE(r.is_object());
+    EXPECT_EQ(r["outcome"]["result"], "match won");
+    EXPECT_EQ(r["outcome"]["winner"].get<std::string>().rfind("Player ", 0), 0u) << r["outcome"];
+    // The two soldiers of one name are told apart.
+    EXPECT_NE(r["watch"]["Soldier(Clone)#1:Transform.position"], r["watch"]["Soldier(Clone)#2:Transform.position"]);
     int wins = 0, starts = 0;
     for (const auto& line : r["log"]) {
         const std::string t = line["text"].get<std::string>();
@@ -108,6 +114,8 @@ TEST(HeadlessRun, FourAutopilotsPlayTeamsToAWinningTeam) {
     auto r = RunGame("--scene TeamArena --bot --seconds 60 --seed 2", dir, "a");
     ASSERT_TRUE(r.is_object());
     EXPECT_FALSE(LinesStarting(r, "Wining Team ").empty());
+    EXPECT_EQ(r["outcome"]["result"], "match won");
+    EXPECT_EQ(r["outcome"]["winner"].get<std::string>().rfind("Team ", 0), 0u) << r["outcome"];
     // Only the two teams ever score.
     for (const std::string& f : LinesStarting(r, "Frag By ")) EXPECT_TRUE(f == "Frag By 0" || f == "Frag By 1") << f;
 }
@@ -142,6 +150,8 @@ TEST(HeadlessRun, BadRunnerInputIsRefusedBeforeTheRun) {
         {run + "--watch Nothing:TimedSpawner.spawned", 2, "--watch Nothing:TimedSpawner.spawned: no object at Nothing"},
         {run + "--watch Spawner:TimedSpawner.nothing", 2, "TimedSpawner has no field nothing"},
         {run + "--watch Spawner:TimedSpawner", 2, "expected OBJECT_PATH:Behaviour.field"},
+        {run + "--watch Spawner#2:Transform.position", 2, "no object at Spawner#2"},
+        {run + "--watch Spawner:Transform.size", 2, "Transform has no field size"},
         {run + "--frames 4", 2, "--frames is given twice"},
         {run + "--seed 1 --seed 2", 2, "--seed is given twice"},
         {run + "--seconds 2", 2, "not both"},

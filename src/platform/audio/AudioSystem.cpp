@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/audio/AudioListener.h"
+#include "platform/core/AssetDatabase.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
@@ -121,6 +122,8 @@ std::string AudioSystem::ClipFile(std::string_view clip) {
     std::vector<std::string> folders;
     if (!SoundFolderOverride().empty()) folders.push_back(SoundFolderOverride());
     if (const char* env = std::getenv("RESCATE_SOUNDS"); env && *env) folders.push_back(env);
+    // An installed game has its own sounds; the build folder compiled in may be long gone.
+    if (std::string data = AssetDatabase::InstalledDataDir(); !data.empty()) folders.push_back(data + "/sounds");
 #ifdef RESCATE_SOUND_DIR
     folders.push_back(RESCATE_SOUND_DIR);
 #endif

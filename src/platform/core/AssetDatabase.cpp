@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -20,6 +22,22 @@ AssetDatabase::AssetDatabase(World& world, std::string root) : world_(world), ro
 }
 
 AssetDatabase::~AssetDatabase() { Clear(); }
+
+std::string AssetDatabase::InstalledDataDir() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    fs::path data = exe.parent_path().parent_path() / "share" / "rescate";
+    if (!fs::is_regular_file(data / "assets" / "build.json", ec)) return {};
+    return data.string();
+}
+
+std::string AssetDatabase::DefaultRoot() {
+    if (const char* env = std::getenv("RESCATE_ASSETS"); env && *env) return env;
+    if (std::string data = InstalledDataDir(); !data.empty()) return data + "/assets";
+    return std::string(RESCATE_SOURCE_DIR) + "/assets";
+}
 
 void AssetDatabase::Clear() {
     for (auto& [path, root] : templates_) WorldStaging::Discard(world_, root);

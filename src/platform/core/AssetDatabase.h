@@ -23,6 +23,14 @@ public:
     AssetDatabase(World& world, std::string root);
     ~AssetDatabase();
 
+    // Where the game's files are when nobody names a root: RESCATE_ASSETS when set; else the
+    // assets of an install, share/rescate/assets beside the running bin/rescate; else the
+    // source tree the program was built from.
+    static std::string DefaultRoot();
+    // "<prefix>/share/rescate" when the running program is an installed one (its assets are
+    // there), else empty. The synthesised sounds of an install are in its "sounds" folder.
+    static std::string InstalledDataDir();
+
     const std::string& root() const { return root_; }
     // A folder of files made by the build (compiled levels), read as if it were the asset
     // root wherever the root itself has no such file.

@@ -21,9 +21,47 @@ Capture& capture() {
     return c;
 }
 bool g_echo = true;
+bool g_verbose = false;
+Log::Listener g_listener = nullptr;
+void* g_listenerUser = nullptr;
+
+// The console's fold: the last line echoed and how many times it came again since.
+struct Fold {
+    LogLevel level = LogLevel::Info;
+    std::string text;
+    size_t repeats = 0;
+    bool any = false;
+};
+Fold& fold() {
+    static Fold f;
+    return f;
+}
+
+void FlushFold() {
+    Fold& f = fold();
+    if (f.repeats > 0) std::fprintf(stderr, "\xe2\x80\xa6 \xc3\x97%zu\n", f.repeats + 1);
+    f.repeats = 0;
+    f.any = false;
+}
+
+void Echo(LogLevel level, const std::string& text) {
+    Fold& f = fold();
+    if (f.any && f.level == level && f.text == text) {
+        ++f.repeats;
+        return;
+    }
+    FlushFold();
+    f.any = true;
+    f.level = level;
+    f.text = text;
+    const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+    std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
+}
 }  // namespace
 
-void Log::Write(LogLevel level, std::string_view head, std::string_view tail) {
+void Log::Write(LogLevel level, std::string_view head, std::string_view tail) { Write(level, head, tail, false); }
+
+void Log::Write(LogLevel level, std::string_view head, std::string_view tail, bool chatter) {
     Capture& c = capture();
     LogLine* slot;
     if (c.lines.size() < c.limit) {
@@ -36,11 +74,20 @@ void Log::Write(LogLevel level, std::string_view head, std::string_view tail) {
     slot->level = level;
     slot->text.assign(head);
     slot->text.append(tail);
-    if (g_echo) {
-        const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
-        std::fprintf(stderr, "%s%.*s%.*s\n", prefix, static_cast<int>(head.size()), head.data(),
-                     static_cast<int>(tail.size()), tail.data());
-    }
+    if (g_echo && (!chatter || g_verbose)) Echo(level, slot->text);
+    if (g_listener) g_listener(*slot, g_listenerUser);
+}
+
+void Log::SetVerbose(bool verbose) { g_verbose = verbose; }
+
+void Log::FlushConsole() {
+    FlushFold();
+    std::fflush(stderr);
+}
+
+void Log::SetListener(Listener listener, void* user) {
+    g_listener = listener;
+    g_listenerUser = user;
 }
 
 std::vector<LogLine> Log::Lines() {
@@ -57,7 +104,10 @@ void Log::ClearCapture() {
     c.dropped = 0;
 }
 
-void Log::SetEcho(bool echo) { g_echo = echo; }
+void Log::SetEcho(bool echo) {
+    if (!echo) FlushFold();
+    g_echo = echo;
+}
 
 void Log::SetCaptureLimit(size_t lines) {
     Capture& c = capture();

@@ -1,5 +1,7 @@
 #pragma once
-// The game's log: every line goes to stderr and to a capture that tests and reports read.
+// The game's log: every line goes to a capture that tests and reports read, verbatim, and
+// to stderr, where a player reads it: there a line said again at once is folded into one
+// "… ×N" line, and chatter (a line per spawn or weapon swap) shows only when verbose.
 // The capture keeps the most recent lines only (captureLimit), so a long play in a window
 // cannot grow it without end; what fell out is counted.
 #include <cstddef>
@@ -25,6 +27,11 @@ public:
     static void Info(std::string_view head, std::string_view tail) { Write(LogLevel::Info, head, tail); }
     static void Write(LogLevel level, std::string_view text) { Write(level, text, {}); }
     static void Write(LogLevel level, std::string_view head, std::string_view tail);
+    // An info line said for every spawn, swap or stop: captured like any other, echoed only
+    // when verbose.
+    static void Chatter(std::string_view text) { Write(LogLevel::Info, text, {}, true); }
+    static void Chatter(std::string_view head, std::string_view tail) { Write(LogLevel::Info, head, tail, true); }
+    static void Write(LogLevel level, std::string_view head, std::string_view tail, bool chatter);
 
     // The captured lines, oldest first.
     static std::vector<LogLine> Lines();
@@ -35,6 +42,14 @@ public:
     static size_t CountContaining(std::string_view part);
     // Quiet mode keeps the capture but stops echoing to stderr (benchmarks, noisy tests).
     static void SetEcho(bool echo);
+    // Echo chatter too.
+    static void SetVerbose(bool verbose);
+    // Writes the count of a line still being folded; the console is then up to date.
+    static void FlushConsole();
+    // Called with every captured line as it is written (the runner watches for outcomes);
+    // empty to stop.
+    using Listener = void (*)(const LogLine& line, void* user);
+    static void SetListener(Listener listener, void* user);
 
     static constexpr size_t kDefaultCaptureLimit = 10000;
     // Lines kept (at least 1); older ones are dropped first.

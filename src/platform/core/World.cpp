@@ -33,7 +33,7 @@ constexpr uint32_t kListBits[3] = {kCbUpdate, kCbLateUpdate, kCbFixedUpdate};
 }  // namespace
 
 World::World(WorldOptions options) : random_(options.seed) {
-    std::string root = options.assetRoot.empty() ? std::string(RESCATE_SOURCE_DIR) + "/assets" : options.assetRoot;
+    std::string root = options.assetRoot.empty() ? AssetDatabase::DefaultRoot() : options.assetRoot;
     assets_ = std::make_unique<AssetDatabase>(*this, root);
 #ifdef RESCATE_LEVEL_DIR
     assets_->AddGeneratedRoot(RESCATE_LEVEL_DIR);

@@ -290,11 +290,25 @@ void Input::BeginFrame(int frame, float dt) {
                 scriptMouse_ = *e.mouse;
                 hasScriptMouse_ = true;
             }
+            if (e.touches) scriptTouches_ = *e.touches;
         }
+        // Finger i of the script is touch i: it begins, moves or rests, and ends the frame after it lifts.
+        std::vector<Vec2> fingers;
+        for (size_t i = 0; i < scriptTouches_.size(); ++i) {
+            const Vec2 at(scriptTouches_[i].x, frame_.screenSize.y - 1.0f - scriptTouches_[i].y);
+            int phase = i >= lastScriptTouches_.size() ? 0 : at != lastScriptTouches_[i] ? 1 : 2;
+            frame_.touches.push_back({static_cast<int>(i), at, phase});
+            fingers.push_back(at);
+        }
+        for (size_t i = scriptTouches_.size(); i < lastScriptTouches_.size(); ++i)
+            frame_.touches.push_back({static_cast<int>(i), lastScriptTouches_[i], 3});
+        lastScriptTouches_ = std::move(fingers);
         for (size_t i = 0; i < keys_.size(); ++i) frame_.keys[i] = frame_.keys[i] || scriptKeys_[i];
         if (hasScriptMouse_) {
-            frame_.mouseDelta = scriptMouse_ - lastMouse_;
-            frame_.mousePosition = scriptMouse_;
+            // Scripts count y from the top, as the window does; the frame counts from the bottom.
+            const Vec2 at(scriptMouse_.x, frame_.screenSize.y - 1.0f - scriptMouse_.y);
+            frame_.mouseDelta = at - lastMouse_;
+            frame_.mousePosition = at;
             mousePresent_ = true;
         }
     }

@@ -184,6 +184,8 @@ private:
     std::array<DeviceState::Pad, DeviceState::kPads> prevPads_{};
     std::array<bool, static_cast<size_t>(Key::Count)> keysHeldBack_{};
     std::array<std::array<bool, static_cast<size_t>(PadButton::Count)>, DeviceState::kPads> padHeldBack_{};
+    std::vector<Vec2> scriptTouches_;      // as the script gives them, y from the top
+    std::vector<Vec2> lastScriptTouches_;  // last frame's, in frame pixels
     int frameNumber_ = 0;
     int backTakenFrame_ = -1;
     bool mousePresent_ = false;

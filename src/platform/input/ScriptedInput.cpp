@@ -81,6 +81,19 @@ bool ScriptedInput::Load(const nlohmann::json& doc, const std::string& file, std
                 return fail(i, "mouse", "[x, y] in pixels");
             ev.mouse = at;
         }
+        if (e.contains("touches")) {
+            const auto& t = e["touches"];
+            if (!t.is_array() || t.size() > kMaxTouches)
+                return fail(i, "touches", "an array of up to " + std::to_string(kMaxTouches) + " [x, y] in pixels");
+            std::vector<Vec2> fingers;
+            for (size_t k = 0; k < t.size(); ++k) {
+                Vec2 at;
+                if (!t[k].is_array() || t[k].size() != 2 || !ReadNumber(t[k][0], at.x) || !ReadNumber(t[k][1], at.y))
+                    return fail(i, "touches." + std::to_string(k), "[x, y] in pixels");
+                fingers.push_back(at);
+            }
+            ev.touches = std::move(fingers);
+        }
         out.push_back(std::move(ev));
     }
     std::stable_sort(out.begin(), out.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
