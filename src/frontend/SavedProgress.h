@@ -32,12 +32,14 @@ public:
 
     int Get(const char* key) const;
     bool Has(const char* key) const;
-    void Set(const char* key, int value);
+    // False when the value could not be saved (the store says why in the log).
+    bool Set(const char* key, int value);
     void SetIfAbsent(const char* key, int value = 0);
 
     // The mission reward for finishing the scene `scene`: 50 experience, 10 money, the
-    // training marked done in "Training", and "MisionN" unlocking mission N + 1.
-    void PayMissionReward(std::string_view scene);
+    // training marked done in "Training", and "MisionN" unlocking mission N + 1. Saved all
+    // together or not at all; once on disk the log says "Saved progress:" and the values.
+    bool PayMissionReward(std::string_view scene);
     // The mission the selection screen opens: the one chosen on the menu, else the furthest
     // unlocked, never past the last mission.
     int MissionToPlay() const;

@@ -192,6 +192,31 @@ bool Store::SetInt64(const std::string& key, int64_t value) {
     return true;
 }
 
+bool Store::Atomically(const std::function<bool()>& writes) {
+    if (!db_) {
+        Log::Error("Store: no store is open; nothing was saved");
+        return false;
+    }
+    if (!sqlite3_get_autocommit(db_)) return writes();
+    // IMMEDIATE takes the write lock first, so a busy store is waited for before any write.
+    if (int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        Log::Error(std::string("Store: cannot start saving: ") + sqlite3_errmsg(db_));
+        return false;
+    }
+    bool ok = false;
+    try {
+        ok = writes();
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    if (ok) Log::Error(std::string("Store: the writes were not saved: ") + sqlite3_errmsg(db_));
+    // A COMMIT that failed can leave the transaction open.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 bool Store::DeleteKey(const std::string& key) {
     if (!db_) return false;
     sqlite3_stmt* st = nullptr;

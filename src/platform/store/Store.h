@@ -2,6 +2,7 @@
 // The persistent store of integers under text keys, on SQLite. An absent key reads 0; every
 // write is durable before the call returns; a crash never leaves a torn store.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     bool SetInt64(const std::string& key, int64_t value);
     bool HasKey(const std::string& key) const;
     bool DeleteKey(const std::string& key);
+    // Runs `writes` as one transaction, for values that only make sense together: true when all
+    // of its writes are on disk, false (and none of them kept) when one failed or it returned
+    // false. Inside another one it simply joins it.
+    bool Atomically(const std::function<bool()>& writes);
     bool DeleteAll();
     std::vector<std::pair<std::string, int64_t>> All() const;
 
