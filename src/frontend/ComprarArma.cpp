@@ -38,8 +38,15 @@ void ComprarArma::comprarArma() {
                 refused = true;
                 continue;
             }
-            saved.Set(keys::kMoney, cash - e->precio);
-            saved.Set(keys::BoughtWeapon(e->weaponIndex).c_str(), 1);
+            // The money and the weapon are one purchase: a crash between them must not keep one alone.
+            const std::string bought = keys::BoughtWeapon(e->weaponIndex);
+            if (!saved.Together([&] { return saved.Set(keys::kMoney, cash - e->precio) && saved.Set(bought.c_str(), 1); })) {
+                const std::string line = "The purchase could not be saved; nothing was bought";
+                Log::Error(line);
+                if (ui::Text* t = aviso.get()) t->SetText(line);
+                refused = true;
+                continue;
+            }
             e->MarkBought();
             e->pendiente = false;
             Log::Info("Bought weapon " + std::to_string(e->weaponIndex) + " for " + std::to_string(e->precio));

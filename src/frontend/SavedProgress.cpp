@@ -20,6 +20,8 @@ void SavedProgress::SetIfAbsent(const char* key, int value) {
     if (!Has(key)) Set(key, value);
 }
 
+bool SavedProgress::Together(const std::function<bool()>& writes) { return store_ && store_->Atomically(writes); }
+
 bool SavedProgress::PayMissionReward(std::string_view scene) {
     if (!store_) return false;
     std::string saved;

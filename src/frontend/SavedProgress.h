@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // What the game keeps from one launch to the next: a few integers in the store, under keys
 // that older installs already hold. A missing store or key reads 0.
 #include <string>
@@ -35,6 +36,8 @@ public:
     // False when the value could not be saved (the store says why in the log).
     bool Set(const char* key, int value);
     void SetIfAbsent(const char* key, int value = 0);
+    // Writes that only make sense together (money paid and what it bought): all saved or none.
+    bool Together(const std::function<bool()>& writes);
 
     // The mission reward for finishing the scene `scene`: 50 experience, 10 money, the
     // training marked done in "Training", and "MisionN" unlocking mission N + 1. Saved all
