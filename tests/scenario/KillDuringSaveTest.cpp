@@ -75,7 +75,8 @@ void MakeAssets(const TempAssets& dir) {
     std::ofstream(root / "build.json") << R"({"scenes": ["Training"]})";
 
     // Far more clicks than a run lives for: every run ends by the kill.
-    nlohmann::json events = nlohmann::json::array({{{"frame", 1}, {"mouse", {40, 40}}}});
+    // On the button at the bottom left (scripts count the mouse from the top left).
+    nlohmann::json events = nlohmann::json::array({{{"frame", 1}, {"mouse", {40, 679}}}});
     for (int f = 5; f < 5 + 6 * 5000; f += 6) {
         events.push_back({{"frame", f}, {"keys", {{"mouse 0", true}}}});
         events.push_back({{"frame", f + 1}, {"keys", {{"mouse 0", false}}}});

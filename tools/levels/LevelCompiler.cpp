@@ -320,7 +320,8 @@ private:
 
     void Allow(const Json& e, const std::string& ptr, const std::string& kind, std::initializer_list<const char*> extra) {
         static const std::set<std::string> common{"name", "kind", "at", "facing", "template", "overrides"};
-        for (auto& [k, v] : e.items()) {
+        for (const auto& item : e.items()) {
+            const std::string& k = item.key();  // a plain name: lambdas cannot capture a binding in clang 14
             if (common.count(k)) continue;
             if (std::none_of(extra.begin(), extra.end(), [&](const char* x) { return k == x; }))
                 Fail(Ptr(ptr, k), "unknown field '" + k + "' for a " + kind);
