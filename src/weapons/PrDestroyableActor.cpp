@@ -129,10 +129,14 @@ void PrDestroyableActor::DestroyActor() {
     if (!playerCamera)
         if (GameObject* cam = world().Find(names::PlayerCamera)) playerCamera = cam->GetComponent<PrTopDownCamera>();
     if (PrTopDownCamera* cam = playerCamera.get()) cam->ExplosionShake(shakeFactor, shakeDuration);
-    world().Destroy(&go);
-    if (!RadialDamage) return;
-    // Gone from physics first, so that a neighbour's blast in the chain cannot find it again.
+    if (!RadialDamage) {
+        world().Destroy(&go);
+        return;
+    }
+    // Gone from physics before the blast, so that a neighbour's blast in the chain cannot find
+    // it again (once marked for destruction its colliders can no longer be reached).
     WeaponPhysics::RemoveBodyAndColliders(go);
+    world().Destroy(&go);
     WeaponPhysics::OverlapSphere(world(), centre, DamageRadius, overlap_);
     // Handles in a list of its own: a neighbour that explodes in turn runs its blast in the
     // middle of this one and may take objects away.
