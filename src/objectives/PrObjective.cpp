@@ -195,6 +195,10 @@ void PrObjective::ObjComplete(bool isComplete) {
         if (ObjectiveType == objectives::Destroy)
             for (const Ref<PrDestroyableActor>& t : detroyableTargets)
                 if (PrDestroyableActor* a = t.get()) Release(a->gameObject());
+        // A freed hostage stays where it was freed (taken items are gone already).
+        if (ObjectiveType == objectives::Collect)
+            for (const Ref<PrPickupObject>& t : pickupableObjects)
+                if (PrPickupObject* p = t.get(); p && !p->gameObject().destroying()) Release(p->gameObject());
         if (ObjectiveType == objectives::Kill) {
             for (const Ref<Behaviour>& s : enemySpawners)
                 if (Behaviour* sp = s.get()) Release(sp->gameObject());
@@ -207,7 +211,10 @@ void PrObjective::ObjComplete(bool isComplete) {
 
 void PrObjective::EnemyDead() {
     ++actualEnemiesKilled;
-    if (actualEnemiesKilled >= enemiesToKill) ObjComplete(true);
+    if (actualEnemiesKilled >= enemiesToKill)
+        ObjComplete(true);
+    else if (usePlayerCompass)
+        ActivateCompass();
 }
 
 void PrObjective::ActorDestroyed() {
@@ -252,7 +259,15 @@ void PrObjective::ActivateCompass() {
                 break;
             // A new player could not find the zone to hold without it.
             case objectives::Wait: inv->ActivateCompass(resistZone.get()); break;
-            case objectives::Kill: break;
+            // The next listed enemy still standing; those of spawners come to the player.
+            case objectives::Kill:
+                // One that is dying tells of its death before it counts as dead.
+                for (const Ref<PrEnemyAI>& e : enemies)
+                    if (PrEnemyAI* ai = e.get(); ai && !ai->dead && ai->vitals.health > 0) {
+                        inv->ActivateCompass(&ai->gameObject());
+                        break;
+                    }
+                break;
         }
     }
 }

@@ -22,7 +22,11 @@ GameObject* Rehenes::FindPlayer() const {
 }
 
 void Rehenes::Update() {
-    if (RehenPillado) return;
+    if (RehenPillado) {
+        // Freed: no longer something to take.
+        if (gameObject().CompareTag(tags::Pickup)) gameObject().SetTag(tags::Untagged());
+        return;
+    }
     // The player is spawned after the level's props wake up.
     if (!player) player = FindPlayer();
     GameObject* p = player.get();
