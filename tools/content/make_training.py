@@ -258,14 +258,15 @@ objective("Patrol", "Kill", "PATROL", "Two guards patrol the yard. Take them dow
             "children": [{"name": "WP0", "position": [-12, 0, 38]}, {"name": "WP1", "position": [12, 0, 38]}]},
            inst("Guard0", "enemies/EnemySoldier", (-12, 0, 38), overrides={
                ":PrEnemyAI": {"waypointRoute": "Game/Patrol/Route:PrWaypointsRoute", "waypointPingPong": True,
-                              "Health": 45}}),
+                              "Health": 30}}),
            inst("Guard1", "enemies/EnemySoldier", (12, 0, 38), overrides={
                ":PrEnemyAI": {"waypointRoute": "Game/Patrol/Route:PrWaypointsRoute", "waypointPingPong": True,
-                              "Health": 45}})])
+                              "Health": 30}})])
 objective("Hold", "Wait", "HOLD THE ZONE", "Stay inside the blue circle until the timer runs out",
           {"resistZone": "Game/Hold/Zone", "timeLimit": 8}, [zone("Zone", (0, 0, 34), (4, 2, 4), [0.2, 0.5, 1, 0.45])])
 
-spawns = [{"name": f"Spawn{i}", "layer": "Trigger", "position": [-3 + 2 * i, 0, -31],
+# Facing north; the follow camera takes its heading from the character's at the start.
+spawns = [{"name": f"Spawn{i}", "layer": "Trigger", "position": [-3 + 2 * i, 0, -31], "rotation": [0, 180, 0],
            "behaviours": [{"type": "BoxCollider", "size": [1.5, 2, 1.5], "center": [0, 1, 0], "isTrigger": True},
                           {"type": "PrSpawnPoint"}], "children": [{"name": "Marker"}]} for i in range(4)]
 game = {"name": "Game",
