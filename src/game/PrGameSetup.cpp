@@ -449,9 +449,9 @@ void PrGameSetup::LevelDone() {
     LoadNextLevel();
 }
 
-void PrGameSetup::LoadNextLevel() {
+bool PrGameSetup::LoadNextLevel() {
     PrLevelSettings* ls = levelSettings.get();
-    if (!ls) return;
+    if (!ls) return false;
     ls->actualLevel = actualLevel + 1;
     const std::vector<std::string>* list = nullptr;
     switch (mode) {
@@ -463,7 +463,8 @@ void PrGameSetup::LoadNextLevel() {
         case GameMode::TeamDeathMatch: break;
     }
     if (list && ls->actualLevel >= 0 && static_cast<size_t>(ls->actualLevel) < list->size())
-        world().scenes().LoadScene((*list)[static_cast<size_t>(ls->actualLevel)]);
+        return world().scenes().LoadScene((*list)[static_cast<size_t>(ls->actualLevel)]);
+    return false;
 }
 
 void PrGameSetup::RestartLvlFromLastObjective(int) {

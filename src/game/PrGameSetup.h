@@ -109,11 +109,15 @@ public:
     void SetLevelComplete();
     void CallEnemiesToStop();
     void LevelDone();
-    void LoadNextLevel();
+    // True when the next scene of the mode's list was asked for.
+    bool LoadNextLevel();
     void RestartLvlFromLastObjective(int playerCount);
     // The level screens' buttons (PrGameSetupLevel.cpp): a restart that begins afresh once no
     // life is left, and the way back to the main menu.
     void RestartFromScreen();
+    // LevelDone for the screen's button: with no next level in the list it goes to the main
+    // menu rather than leaving the player on a button that does nothing.
+    void NextLevelFromScreen();
     void BackToMainMenu();
 
     // Versus frags and the winner.

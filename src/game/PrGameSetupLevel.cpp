@@ -22,6 +22,14 @@ void PrGameSetup::RestartFromScreen() {
     RestartLvlFromLastObjective(actualPlayerCount);
 }
 
+void PrGameSetup::NextLevelFromScreen() {
+    Log::Info("Level Complete - Loading Next Level");
+    if (mode == GameMode::SinglePlayer) SaveCarryOver();
+    if (LoadNextLevel()) return;
+    Log::Info("No next level in the list: back to the main menu");
+    BackToMainMenu();
+}
+
 void PrGameSetup::BackToMainMenu() {
     if (!world().scenes().LoadScene(kMainMenu)) Log::Warn(std::string("The main menu ") + kMainMenu + " is not built");
 }

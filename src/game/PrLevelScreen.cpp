@@ -20,7 +20,7 @@ PrGameSetup* PrLevelScreen::Game() const {
 }
 
 void PrLevelScreen::NextLevel() {
-    if (PrGameSetup* g = Game(); g && g->stage == PrGameSetup::GameStage::levelComplete) g->LevelDone();
+    if (PrGameSetup* g = Game(); g && g->stage == PrGameSetup::GameStage::levelComplete) g->NextLevelFromScreen();
 }
 
 void PrLevelScreen::Restart() {

@@ -10,6 +10,9 @@
 #include "objectives/PrObjectivesManager.h"
 #include "objectives/PrReachTarget.h"
 #include "objectives/Rehenes.h"
+#include "objectives/SecurityCameraDeactivation.h"
+#include "objectives/moverObjetivoaBuscar.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/ui/Text.h"
 #include "weapons/Hit.h"
 #include "weapons/TagsAndMessages.h"
@@ -193,8 +196,10 @@ TEST_F(Objectives, EachKindCompletesOnExactlyItsCount) {
         EXPECT_TRUE(manager->allObjectivesClear);
         EXPECT_EQ(probe->gameOvers, 0);
         if (std::string(c.kind) == "Collect") {
-            Transform* h = game->transform().Find("Collect/RehenMaria");
+            // Out from under the ended objective, so it stays in play where it was freed.
+            Transform* h = game->transform().Find("RehenMaria");
             ASSERT_NE(h, nullptr) << "a freed hostage stays";
+            EXPECT_TRUE(h->gameObject().activeInHierarchy());
             EXPECT_TRUE(h->gameObject().GetComponent<Rehenes>()->RehenPillado);
         }
     }
@@ -260,6 +265,54 @@ TEST_F(Objectives, AZoneEnteredBeforeItsObjectiveIsIgnoredAndTimerTextFormats) {
     EXPECT_TRUE(Obj("Kill")->objectiveActive);
     EXPECT_EQ(PrObjective::floatToTimerString(75.5f), "01:15");
     EXPECT_EQ(PrObjective::floatToTimerString(5), "00:05");
+}
+
+}  // namespace
+}  // namespace rescate::test
+
+namespace rescate::test {
+namespace {
+
+TEST_F(Objectives, ASecurityCameraSwitchesOffOnceAndRevealsWhatItGuarded) {
+    files.Write("templates/cam.json", R"({"name": "Cam", "behaviours": [{"type": "SecurityCameraDeactivation",
+        "ObjectToShow": "Cam/Bomb", "ObjectToShow2": "Cam/Bomb2"}], "children": [
+        {"name": "Bomb", "active": false, "behaviours": [{"type": "BoxCollider"}, {"type": "Rigidbody", "mass": 100, "useGravity": false}]},
+        {"name": "Bomb2", "active": false}]})");
+    GameObject* cam = world.Instantiate(*world.assets().Template("templates/cam.json"), Vec3(0, 5, 0), math::Identity);
+    world.RunFrames(1);
+    auto* off = cam->GetComponent<SecurityCameraDeactivation>();
+    GameObject* bomb = &cam->transform().Find("Bomb")->gameObject();
+    for (int k = 0; k < 2; ++k) off->DeactivateCamera();
+    world.RunFrames(5);
+    EXPECT_TRUE(bomb->activeSelf());
+    EXPECT_EQ(Log::Count("Security camera off"), 1);
+    // One push of 500 along its forward axis on 100 kg, not two.
+    EXPECT_NEAR(bomb->GetComponent<Rigidbody>()->velocity().z, 500.0f / 100.0f * world.time().fixedDeltaTime, 0.02f);
+    EXPECT_FALSE(cam->transform().Find("Bomb2")->gameObject().activeSelf());
+    off->AactivateBomb();
+    EXPECT_TRUE(cam->transform().Find("Bomb2")->gameObject().activeSelf());
+}
+
+TEST_F(Objectives, TheSearchTargetFindsAFreePlaceTheSameForTheSameSeed) {
+    // A field of walls over most of the range, so that some tries land on one.
+    files.Write("templates/walls.json", R"({"name": "Walls", "children": [
+        {"name": "Block", "position": [78, 0, 80], "behaviours": [{"type": "BoxCollider", "size": [150, 4, 180]}]}]})");
+    files.Write("templates/target.json", R"({"name": "Target", "behaviours": [{"type": "moverObjetivoaBuscar", "m_LayerMask": -1}]})");
+    world.Instantiate(*world.assets().Template("templates/walls.json"), Vec3(0), math::Identity);
+    world.RunFrames(1);
+    std::vector<Vec3> places;
+    for (int run = 0; run < 2; ++run) {
+        Log::ClearCapture();
+        world.random().Seed(42);
+        GameObject* t = world.Instantiate(*world.assets().Template("templates/target.json"), Vec3(0), math::Identity);
+        auto* m = t->GetComponent<moverObjetivoaBuscar>();
+        EXPECT_TRUE(m->m_Started);
+        EXPECT_GT(Log::CountContaining("Hit : Block"), 0);
+        const Vec3 p = t->transform().position();
+        EXPECT_TRUE(p.x < 3 || p.x > 153 || p.z < -10 || p.z > 170) << "outside the block";
+        places.push_back(p);
+    }
+    EXPECT_EQ(places[0], places[1]);
 }
 
 }  // namespace
