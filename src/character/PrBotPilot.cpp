@@ -163,6 +163,8 @@ void PrBotPilot::Update() {
         }
     float dist = 0;
     GameObject* enemy = NearestEnemy(dist);
+    bool prop = false;
+    if (!enemy && !huntPlayers) prop = (enemy = NearestDestroyable(dist)) != nullptr;
     float rivalDist = 0;
     if (GameObject* rival = NearestRival(rivalDist); rival && (!enemy || rivalDist < dist)) {
         enemy = rival;
@@ -191,7 +193,9 @@ void PrBotPilot::Update() {
         aim = dir;
         fire = dist < fireRange;
         grenadeTimer_ += dt;
-        if (grenadeTimer_ > grenadeInterval && dist > 8 && dist < 14 && inv->grenadesCount > 0) {
+        // A prop is worth a grenade sooner: it does not move and may set off its neighbours.
+        const float interval = prop ? 1.5f : grenadeInterval;
+        if (grenadeTimer_ > interval && dist > 8 && dist < 14 && inv->grenadesCount > 0) {
             grenadeTimer_ = 0;
             inv->lanzaGranadas();
         }

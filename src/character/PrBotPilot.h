@@ -44,6 +44,11 @@ private:
     // scene's route; false when there is nothing of the kind. Presses use on what is in reach.
     bool Errand(Vec3& move);
     GameObject* NearestTagged(Name tag) const;
+    // The objectives' part of the errands (PrBotPilotObjectives.cpp): where the compass points,
+    // and staying there (a zone to hold) until the objective lets go of it.
+    bool ObjectiveErrand(Vec3& move);
+    // A breakable prop in sight and in front, to shoot like an enemy when nobody fights back.
+    GameObject* NearestDestroyable(float& distance) const;
     bool Seen(const GameObject& enemy) const;
     void PickWanderPoint();
     void Drive(const Vec3& move, const Vec3& aim, bool fire);
@@ -69,6 +74,8 @@ private:
     std::vector<Vec3> taken_;              // where it took pickups (a spawner refills the spot)
     std::vector<Ref<GameObject>> refused_; // devices that would not start (no key yet)
     float useWait_ = 0;                    // seconds before the next press
+    Ref<GameObject> objectiveTarget_;      // the compass's last target
+    float objectiveHold_ = 0;              // seconds to wait for the next objective
 };
 
 }  // namespace rescate

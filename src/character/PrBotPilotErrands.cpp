@@ -89,6 +89,7 @@ bool PrBotPilot::Errand(Vec3& move) {
     }
     GameObject* goal = NearestTagged(tags::Pickup);
     if (!goal) goal = NearestTagged(tags::Usable);
+    if (!goal && ObjectiveErrand(move)) return true;
     while (!goal && routeIndex_ < route_.size()) {
         GameObject* p = route_[routeIndex_].get();
         if (p && math::Distance(transform().position(), p->transform().position()) > kRouteReach) {

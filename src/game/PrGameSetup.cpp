@@ -11,6 +11,7 @@
 #include "enemies/PrEnemyAI.h"
 #include "game/PrEnemySpawner.h"
 #include "game/PrSpawnPoint.h"
+#include "objectives/PrObjectivesManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneManager.h"
@@ -32,22 +33,8 @@ namespace rescate {
 namespace {
 const Name kPlayerStart[PrGameSetup::kMaxPlayers] = {Name("Player1Start"), Name("Player2Start"),
                                                      Name("Player3Start"), Name("Player4Start")};
-const Name kInitializeManager{"InitializeManager"};
 const Name kInicializaJugar{"inicializaJugar"};
 const Name kSplitDivider{"SplitDivider"};
-
-// A field of a behaviour of another subsystem, read through its registration table.
-template <class T>
-std::optional<T> ReadField(const Behaviour& b, std::string_view field) {
-    const FieldInfo* f = b.classInfo().FindFieldNamed(field);
-    if (!f) return std::nullopt;
-    Json v = f->save(&b);
-    try {
-        return v.get<T>();
-    } catch (const Json::exception&) {
-        return std::nullopt;
-    }
-}
 
 bool IsVersus(GameMode m) { return m == GameMode::DeathMatch || m == GameMode::TeamDeathMatch; }
 bool UsesSharedCamera(GameMode m) {
@@ -81,6 +68,7 @@ RESCATE_REFLECT(PrGameSetup) {
         .field("LevelCompleteUI", &C::LevelCompleteUI)
         .field("GameOverUI", &C::GameOverUI)
         .field("actualGameOverUI", &C::actualGameOverUI)
+        .field("actualLevelCompleteUI", &C::actualLevelCompleteUI)
         .field("fragsToWin", &C::fragsToWin)
         .field("fragCounter", &C::fragCounter)
         .field("playersFrags", &C::playersFrags)
@@ -200,9 +188,9 @@ void PrGameSetup::StartGame() {
     } else if (mode == GameMode::Survival) {
         StartSurvivalMode();
     } else if (mode == GameMode::SinglePlayer) {
-        if (Behaviour* om = ObjectivesManagerHere()) {
+        if (PrObjectivesManager* om = ObjectivesManagerHere()) {
             objectivesManager = om;
-            om->gameObject().SendMessage(kInitializeManager);
+            om->InitializeManager();
         }
     }
     ResumeFromRecord();
@@ -211,10 +199,7 @@ void PrGameSetup::StartGame() {
         if (GameObject* masks = w.Find("Mascaras")) masks->SendMessage(kInicializaJugar);
 }
 
-Behaviour* PrGameSetup::ObjectivesManagerHere() const {
-    const ClassInfo* ci = ClassInfo::Find("PrObjectivesManager");
-    return ci ? gameObject().GetComponent(*ci) : nullptr;
-}
+PrObjectivesManager* PrGameSetup::ObjectivesManagerHere() const { return GetComponent<PrObjectivesManager>(); }
 
 // --- spawning ---------------------------------------------------------------------------------
 
@@ -462,10 +447,8 @@ void PrGameSetup::CallEnemiesToStop() {
 
 void PrGameSetup::PlayerReachedEndZone(int playerNumber) {
     if (stage == GameStage::levelComplete) return;
-    if (Behaviour* om = objectivesManager.get()) {
-        const bool clear = ReadField<bool>(*om, "allObjectivesClear").value_or(false);
-        if (!clear && om->isActiveAndEnabled()) return;
-    }
+    if (PrObjectivesManager* om = objectivesManager.get())
+        if (!om->allObjectivesClear && om->isActiveAndEnabled()) return;
     const int i = playerNumber - 1;
     if (i >= 0 && static_cast<size_t>(i) < actualPlayerPrefabs.size() && actualPlayerPrefabs[static_cast<size_t>(i)]) {
         Log::Info("player is here " + std::to_string(playerNumber));
@@ -477,7 +460,7 @@ void PrGameSetup::PlayerReachedEndZone(int playerNumber) {
 }
 
 void PrGameSetup::SetLevelComplete() {
-    if (GameObject* ui = LevelCompleteUI.get()) world().Instantiate(*ui, Vec3(0), math::Identity);
+    if (GameObject* ui = LevelCompleteUI.get()) actualLevelCompleteUI = world().Instantiate(*ui, Vec3(0), math::Identity);
     CallEnemiesToStop();
     stage = GameStage::levelComplete;
 }
@@ -488,9 +471,9 @@ void PrGameSetup::LevelDone() {
     LoadNextLevel();
 }
 
-void PrGameSetup::LoadNextLevel() {
+bool PrGameSetup::LoadNextLevel() {
     PrLevelSettings* ls = levelSettings.get();
-    if (!ls) return;
+    if (!ls) return false;
     ls->actualLevel = actualLevel + 1;
     const std::vector<std::string>* list = nullptr;
     switch (mode) {
@@ -502,7 +485,8 @@ void PrGameSetup::LoadNextLevel() {
         case GameMode::TeamDeathMatch: break;
     }
     if (list && ls->actualLevel >= 0 && static_cast<size_t>(ls->actualLevel) < list->size())
-        world().scenes().LoadScene((*list)[static_cast<size_t>(ls->actualLevel)]);
+        return world().scenes().LoadScene((*list)[static_cast<size_t>(ls->actualLevel)]);
+    return false;
 }
 
 void PrGameSetup::RestartLvlFromLastObjective(int) {

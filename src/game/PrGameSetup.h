@@ -18,6 +18,7 @@
 namespace rescate {
 
 class CharacterInventoryLink;
+class PrObjectivesManager;
 class PrEnemySpawner;
 class PrTopDownMutiplayerCam;
 class PrTopDownCharController;
@@ -43,7 +44,7 @@ public:
     Ref<PrPlayerSettings> playersSettings;
     Ref<PrLevelSettings> levelSettings;
     Ref<PrWeaponList> weaponList;
-    Ref<Behaviour> objectivesManager;
+    Ref<PrObjectivesManager> objectivesManager;
     std::vector<std::string> weaponNames;
     GameStage stage = GameStage::inGame;
     int actualLevel = 0;
@@ -55,6 +56,7 @@ public:
     Ref<GameObject> LevelCompleteUI;
     Ref<GameObject> GameOverUI;
     Ref<GameObject> actualGameOverUI;
+    Ref<GameObject> actualLevelCompleteUI;  // the level-complete screen once made
     int fragsToWin = 10;
     std::vector<Ref<GameObject>> fragCounter;
     std::vector<int> playersFrags;
@@ -108,8 +110,16 @@ public:
     void SetLevelComplete();
     void CallEnemiesToStop();
     void LevelDone();
-    void LoadNextLevel();
+    // True when the next scene of the mode's list was asked for.
+    bool LoadNextLevel();
     void RestartLvlFromLastObjective(int playerCount);
+    // The level screens' buttons (PrGameSetupLevel.cpp): a restart that begins afresh once no
+    // life is left, and the way back to the main menu.
+    void RestartFromScreen();
+    // LevelDone for the screen's button: with no next level in the list it goes to the main
+    // menu rather than leaving the player on a button that does nothing.
+    void NextLevelFromScreen();
+    void BackToMainMenu();
 
     // Versus frags and the winner.
     void NewFrag(int team);
@@ -184,7 +194,7 @@ private:
     bool InGame(int playerIndex) const;
     bool IsDead(int playerIndex) const;
     Vec3 SpawnPosition(int index) const;
-    Behaviour* ObjectivesManagerHere() const;
+    PrObjectivesManager* ObjectivesManagerHere() const;
 };
 
 }  // namespace rescate

@@ -8,6 +8,7 @@
 #include "character/PrPlayerInfo.h"
 #include "character/PrTopDownCharController.h"
 #include "objectives/PrItemsSpawner.h"
+#include "objectives/PrObjectivesManager.h"
 #include "objectives/PrPickupObject.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Reflect.h"
@@ -17,25 +18,6 @@
 
 namespace rescate {
 
-namespace {
-// The objectives manager is reached through its registration table.
-std::optional<int> ReadInt(const Behaviour& b, std::string_view field) {
-    const FieldInfo* f = b.classInfo().FindFieldNamed(field);
-    if (!f) return std::nullopt;
-    Json v = f->save(&b);
-    return v.is_number_integer() ? std::optional<int>(v.get<int>()) : std::nullopt;
-}
-
-void WriteInt(Behaviour& b, std::string_view field, int value) {
-    const FieldInfo* f = b.classInfo().FindFieldNamed(field);
-    if (!f) return;
-    struct NoRefs : LoadContext {
-        Object* ResolveObject(const Json&, const ClassInfo*) override { return nullptr; }
-        Asset* ResolveAsset(const Json&, const ClassInfo&) override { return nullptr; }
-    } ctx;
-    f->load(&b, Json(value), ctx);
-}
-}  // namespace
 
 void PrGameSetup::SetUpPickups() {
     World& w = world();
@@ -64,10 +46,8 @@ void PrGameSetup::ResumeFromRecord() {
         if (PrTopDownCharController* c = ControllerOf(0)) info->lastPlayerPosition = c->transform().position();
         return;
     }
-    if (Behaviour* om = ObjectivesManagerHere()) {
-        WriteInt(*om, "startingObjective", info->lastObjectiveActive);
-        WriteInt(*om, "actualObjective", info->lastObjectiveActive);
-    }
+    // The objective that was running at the game over is the next to run.
+    if (PrObjectivesManager* om = ObjectivesManagerHere()) om->ResumeAt(info->lastObjectiveActive);
     if (PrTopDownCharController* c = ControllerOf(0)) c->transform().SetPosition(info->lastPlayerPosition);
     if (useLives && !livesPerPlayer.empty()) livesPerPlayer[0] = info->lives;
     if (GameObject* ui = actualGameOverUI.get()) {
@@ -88,7 +68,7 @@ void PrGameSetup::RecordGameOver() {
     for (int i = 0; i < kMaxPlayers; ++i) {
         if (!ControllerOf(i)) continue;
         info->loadPrevSettings = true;
-        if (Behaviour* om = objectivesManager.get()) info->lastObjectiveActive = ReadInt(*om, "actualObjective").value_or(0);
+        if (PrObjectivesManager* om = objectivesManager.get()) info->lastObjectiveActive = om->actualObjective;
         if (useLives && !livesPerPlayer.empty()) info->lives = livesPerPlayer[0] - 1;
     }
 }

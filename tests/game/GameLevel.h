@@ -52,6 +52,8 @@ struct Level {
     bool masks = false;
     bool versusHud = false;           // frag counters, team counters and the winner text
     json game = json::object();       // more fields of the game controller
+    json gameBehaviours = json::array();  // more behaviours on the game controller's object
+    json gameChildren = json::array();    // more objects under it
     json objects = json::array();     // more scene objects
 };
 
@@ -103,6 +105,8 @@ protected:
                         {"weaponList", "settings/weapons.json"}}}},
                      {"children", {{{"name", "End"}, {"behaviours", {{{"type", "PrEndLevelZone"}}}}}}}};
         for (auto& [k, v] : l.game.items()) game["behaviours"][0][k] = v;
+        for (const json& b : l.gameBehaviours) game["behaviours"].push_back(b);
+        for (const json& c : l.gameChildren) game["children"].push_back(c);
         if (l.versusHud) {
             auto texts = [](const char* parent, std::vector<const char*> names) {
                 json children = json::array();

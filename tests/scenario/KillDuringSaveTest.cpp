@@ -71,6 +71,8 @@ void MakeAssets(const TempAssets& dir) {
                                  {{{"type", "Canvas"}, {"referenceResolution", {1280, 720}},
                                    {"matchWidthOrHeight", 0.5}, {"sortOrder", 90}}}},
                                 {"children", {button}}});
+    // The link to the game's own Training must go first: writing through it would overwrite it.
+    fs::remove(root / "scenes" / "Training.json");
     std::ofstream(root / "scenes" / "Training.json") << scene.dump();
     std::ofstream(root / "build.json") << R"({"scenes": ["Training"]})";
 

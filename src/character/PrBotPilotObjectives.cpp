@@ -1,0 +1,67 @@
+// The autopilot and the level's objectives: it walks where the compass points, stays at a
+// target the compass has let go of while the target is still there (a zone to hold), waits a
+// moment for the next objective, and shoots the breakable props it sees ahead.
+#include "character/PrBotPilot.h"
+
+#include "character/PrTopDownCharInventory.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "weapons/DamageTargets.h"
+#include "weapons/TagsAndMessages.h"
+
+namespace rescate {
+
+namespace {
+constexpr float kStayRadius = 1.2f;   // metres from a held target that count as there
+constexpr float kNextObjective = 4;   // seconds: the objectives' delay, and a little more
+constexpr float kPropAhead = 0.3f;    // cosine of the widest angle ahead it shoots props at
+}  // namespace
+
+bool PrBotPilot::ObjectiveErrand(Vec3& move) {
+    PrTopDownCharInventory* inv = inventory_.get();
+    if (!inv) return false;
+    const Vec3 me = transform().position();
+    if (GameObject* t = inv->CompassActive ? inv->CompassTarget.get() : nullptr; t && t != objectiveTarget_.get()) {
+        objectiveTarget_ = t;
+        Log::Info("Autopilot follows the compass to " + t->name());
+    }
+    GameObject* target = objectiveTarget_.get();
+    // An objective that has ended takes what it watched away or out of play.
+    if (target && (target->destroying() || !target->activeInHierarchy()) && !inv->CompassActive) {
+        objectiveTarget_ = nullptr;
+        target = nullptr;
+        objectiveHold_ = kNextObjective;
+    }
+    if (!target) {
+        if (objectiveHold_ <= 0) return false;
+        objectiveHold_ -= world().time().deltaTime;
+        return true;
+    }
+    Vec3 to = target->transform().position() - me;
+    to.y = 0;
+    if (math::Magnitude(to) > kStayRadius) move = math::Normalized(to);
+    return true;
+}
+
+GameObject* PrBotPilot::NearestDestroyable(float& distance) const {
+    std::vector<GameObject*>& props = scratch_;
+    props.clear();
+    world().FindGameObjectsWithTag(tags::Destroyable, props);
+    const Vec3 me = transform().position();
+    const Vec3 ahead = transform().forward();
+    GameObject* best = nullptr;
+    distance = fireRange;
+    for (GameObject* p : props) {
+        DamageTarget t = DamageTargets::Find(*p, TargetKind::Destroyable);
+        if (!t || t.dead() || (inventory_ && t.team() == inventory_->team)) continue;
+        Vec3 to = p->transform().position() - me;
+        to.y = 0;
+        const float d = math::Magnitude(to);
+        if (d >= distance || d < 1e-3f || glm::dot(to / d, ahead) < kPropAhead || !Seen(*p)) continue;
+        distance = d;
+        best = p;
+    }
+    return best;
+}
+
+}  // namespace rescate
