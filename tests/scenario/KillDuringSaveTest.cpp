@@ -6,8 +6,8 @@
 // and money only grow. The game logs "Saved progress: EXP=.. dinero=.." once a reward is on
 // disk; the lines read from its output up to the kill are what it acknowledged.
 //
-// RESCATE_KILLS sets the number of kills: 50 by default (about 10 s), 200 for the full check
-// (about 35 s) and RESCATE_KILL_SEED the seed of the kill times.
+// RESCATE_KILLS sets the number of kills (200 by default, about 35 s; fewer for a quick look)
+// and RESCATE_KILL_SEED the seed of the kill times.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -179,7 +179,7 @@ GameRun PlayAndKill(const TempAssets& dir, const std::string& store, Clock::dura
 }
 
 TEST(KillDuringSave, AcknowledgedProgressSurvivesAndTheStoreAlwaysOpens) {
-    const int kills = EnvInt("RESCATE_KILLS", 50);
+    const int kills = EnvInt("RESCATE_KILLS", 200);
     const unsigned seed = static_cast<unsigned>(EnvInt("RESCATE_KILL_SEED", 20));
     TempAssets dir;
     MakeAssets(dir);
