@@ -1,5 +1,7 @@
 #include "objectives/PrPickupObject.h"
 
+#include "objectives/ItemHighlight.h"
+
 #include <nlohmann/json.hpp>
 
 #include "character/PrTopDownCharInventory.h"
@@ -16,7 +18,7 @@
 namespace rescate {
 
 namespace {
-const Name kTintColor("_TintColor"), kPillado("pillado");
+const Name kPillado("pillado");
 }
 
 RESCATE_REFLECT(PrPickupObject) {
@@ -40,64 +42,11 @@ void PrPickupObject::Awake() {
     UseText = gameObject().GetComponentInChildren<TextMesh>(true);
 }
 
-void PrPickupObject::ShowHighlight() {
-    Renderer* ring = MeshSelector.get();
-    if (!ring) return;
-    if (PrPlayerSettings* s = ColorSetup.get()) {
-        ShowSelectorAlways = s->AlwaysShowPickups;
-        ChangeColor();
-    }
-    ring->gameObject().SetActive(ShowSelectorAlways);
-}
-
-void PrPickupObject::Initialize() {
-    SetName();
-    ShowHighlight();
-    PrPlayerSettings* s = ColorSetup.get();
-    if (!s) return;
-    UseText = gameObject().GetComponentInChildren<TextMesh>(true);
-    TextMesh* text = UseText.get();
-    if (!text) {
-        Log::Info("No Text Found");
-        return;
-    }
-    SetName();
-    showText = s->showPickupText;
-    text->text = itemName;
-    text->color = s->PickupTextColor;
-    text->lineSpacing = 1;
-    text->SetEnabled(false);
-}
-
-void PrPickupObject::ChangeColor() {
-    PrPlayerSettings* s = ColorSetup.get();
-    Renderer* ring = MeshSelector.get();
-    if (!s) return;
-    TextMesh* text = UseText.get();
-    if (ring) ring->material().SetColor(kTintColor, activeColor ? s->ActivePickupColor : s->InactivePickupColor);
-    if (showText && text) text->SetEnabled(activeColor);
-}
-
-void PrPickupObject::OnTriggerStay(Collider& other) {
-    GameObject* player = PrTopDownCharInventory::PlayerTouching(other, GetComponent<Collider>());
-    if (!player) return;
-    if (Renderer* ring = MeshSelector.get(); ring && !activeColor) {
-        ring->gameObject().SetActive(true);
-        activeColor = true;
-        ChangeColor();
-    }
-    Player = player;
-}
-
-void PrPickupObject::OnTriggerExit(Collider& other) {
-    if (!PrTopDownCharInventory::PlayerLeaving(other, GetComponent<Collider>())) return;
-    if (Renderer* ring = MeshSelector.get()) {
-        ring->gameObject().SetActive(false);
-        activeColor = false;
-        ChangeColor();
-    }
-    Player = nullptr;
-}
+void PrPickupObject::ShowHighlight() { item_highlight::Show(*this); }
+void PrPickupObject::Initialize() { item_highlight::Initialize(*this); }
+void PrPickupObject::ChangeColor() { item_highlight::ChangeColor(*this); }
+void PrPickupObject::OnTriggerStay(Collider& other) { item_highlight::TriggerStay(*this, other); }
+void PrPickupObject::OnTriggerExit(Collider& other) { item_highlight::TriggerExit(*this, other); }
 
 PrTopDownCharInventory* PrPickupObject::Taker() const {
     GameObject* p = Player.get();
