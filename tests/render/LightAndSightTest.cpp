@@ -43,6 +43,38 @@ TEST_F(LightAndSight, ABoxShadowFallsOnTheFloorAwayFromTheSun) {
     }
 }
 
+TEST_F(LightAndSight, ALampLightsTheFloorInsideItsConeEvenFromOutsideTheView) {
+    Camera& cam = AddCamera("Main", {0, 15, 0}, {90, 0, 0}, {0, 0, 0, 1});
+    RenderSystem::Of(world).ambient = {0.1f, 0.1f, 0.1f, 1};
+    Material white(ShaderKind::Standard);
+    AddBox("Floor", {0, -0.5f, 0}, white).transform().SetLocalScale({40, 1, 40});
+    GameObject* lamp = world.CreateObject("Lamp");
+    Light* light = lamp->AddComponent<Light>();
+    light->type = LightType::Spot;
+    light->range = 9;
+    light->spotAngle = 60;
+    struct Case {
+        const char* what;
+        Vec3 position, euler;
+        Vec3 lit, dark;  // on the floor, inside and outside the cone
+    } cases[] = {
+        {"straight down, in view", {0, 4, 0}, {90, 0, 0}, {0, 0, 0}, {4, 0, 0}},
+        // The lamp itself is beyond the right edge of the view; only its cone reaches in.
+        {"from beyond the edge", {13, 3, 0}, {45, -90, 0}, {10, 0, 0}, {10, 0, 4}},
+    };
+    for (const Case& c : cases) {
+        lamp->transform().SetPosition(c.position);
+        lamp->transform().SetEulerAngles(c.euler);
+        Frame();
+        ASSERT_GT(cam.WorldToScreenPoint(c.position).x, static_cast<float>(width) * (c.position.x > 0 ? 1.0f : 0.0f))
+            << c.what;
+        const Rgb lit = AtScreen(cam.WorldToScreenPoint(c.lit));
+        const Rgb dark = AtScreen(cam.WorldToScreenPoint(c.dark));
+        EXPECT_GT(Brightness(lit), 3 * Brightness(dark)) << c.what << ": " << lit << " vs " << dark;
+        EXPECT_LT(Brightness(dark), 3 * 40) << c.what << ": outside the cone only the ambient light: " << dark;
+    }
+}
+
 TEST_F(LightAndSight, AWallHidingTheSubjectFadesInItsViewAndIsRestoredWhenItNoLongerHides) {
     // Two views side by side from the same place; only the left one keeps the player in sight.
     Camera& left = AddCamera("Left", {0, 10, -10}, {45, 0, 0}, {0, 0, 0, 1});

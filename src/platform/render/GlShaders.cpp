@@ -34,8 +34,9 @@ void main() {
 )";
 
 // Compiled once per variant, after "#version", MODE (0 lit, 1 unlit, 2 flat blended: additive,
-// particles, text; 3 beam, 4 area cone, 5 blob shadow) and the 0/1 switches SHADOWS, TILES and
-// MASKED. Software GL runs both sides of a branch, so each variant holds only what it draws.
+// particles, text; 3 beam, 4 area cone, 5 blob shadow), the 0/1 switches SHADOWS, TILES and
+// MASKED, and the light counts DIR_LIGHTS and LOCAL_LIGHTS. Software GL runs both sides of a
+// branch, so each variant holds only what it draws.
 const char* const kSceneFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -54,10 +55,11 @@ uniform sampler2D uMaskTex;
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;   // world to shadow-map texture space
 uniform float uShadowOffset;  // metres along the normal, against acne
-uniform int uLightCount;
-uniform vec4 uLightPos[8];    // xyz: position or direction the light travels; w: 0 directional, 1 point, 2 spot
-uniform vec4 uLightColor[8];  // rgb: colour x intensity; w: range
-uniform vec4 uLightDir[8];    // spot lights: xyz the cone's axis, w the cosine of its half angle
+// DIR_LIGHTS directional lights (the first casts the shadow map), then LOCAL_LIGHTS point and
+// spot lights.
+uniform vec4 uLightPos[8];    // xyz: position, or the direction a directional light travels; w: 1 / the cone's soft edge
+uniform vec4 uLightColor[8];  // rgb: colour x intensity; w: 1 / range squared
+uniform vec4 uLightDir[8];    // xyz: the cone's axis; w: cosine of its half angle (-2 for a point light)
 
 #if MODE == 5
 void main() {
@@ -126,20 +128,21 @@ void main() {
     float sun = 1.0;
 #endif
     vec3 light = uAmbient;
-    for (int i = 0; i < uLightCount; ++i) {
-        vec3 l = -uLightPos[i].xyz;
-        float att = i == 0 ? sun : 1.0;
-        if (uLightPos[i].w > 0.5) {
-            vec3 d = uLightPos[i].xyz - vWorld;
-            float dist = length(d);
-            l = d / max(dist, 1e-4);
-            float x = clamp(dist / max(uLightColor[i].w, 1e-4), 0.0, 1.0);
-            att = (1.0 - x * x) * (1.0 - x * x);
-            float c = uLightDir[i].w;
-            if (uLightPos[i].w > 1.5) att *= smoothstep(c, mix(c, 1.0, 0.25), dot(-l, uLightDir[i].xyz));
-        }
-        light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
+    // Constant light counts let the compiler unroll the loops and read each light directly.
+#if DIR_LIGHTS > 0
+    light += uLightColor[0].rgb * max(dot(n, -uLightPos[0].xyz), 0.0) * sun;
+    for (int i = 1; i < DIR_LIGHTS; ++i) light += uLightColor[i].rgb * max(dot(n, -uLightPos[i].xyz), 0.0);
+#endif
+#if LOCAL_LIGHTS > 0
+    for (int i = DIR_LIGHTS; i < DIR_LIGHTS + LOCAL_LIGHTS; ++i) {
+        vec3 d = uLightPos[i].xyz - vWorld;
+        float d2 = dot(d, d);
+        vec3 l = d * inversesqrt(max(d2, 1e-8));
+        float fall = 1.0 - min(d2 * uLightColor[i].w, 1.0);
+        float cone = clamp((dot(-l, uLightDir[i].xyz) - uLightDir[i].w) * uLightPos[i].w, 0.0, 1.0);
+        light += uLightColor[i].rgb * (max(dot(n, l), 0.0) * fall * fall * cone * cone * (3.0 - 2.0 * cone));
     }
+#endif
     rgb = albedo * light;
 #endif
     float damage = vFx.x, frozen = vFx.y, burning = vFx.z;

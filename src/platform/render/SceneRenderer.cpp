@@ -71,6 +71,18 @@ bool SphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
     return true;
 }
 
+// A sphere round what a light reaches: its range, or for a narrow spot light the cone out to
+// its range (apex, rim and the cap beyond), from the middle of its axis.
+void LightBounds(const Vec3& pos, const Vec3& axis, float range, float cosHalf, Vec3& centre, float& radius) {
+    centre = pos;
+    radius = range;
+    if (cosHalf < -1) return;
+    const float r = range * std::sqrt(std::max(1.25f - cosHalf, 0.25f));
+    if (r >= range) return;
+    centre = pos + axis * (range * 0.5f);
+    radius = r;
+}
+
 Vec4 Mul(const Vec4& a, const Color& c) { return {a.x * c.r, a.y * c.g, a.z * c.b, a.w * c.a}; }
 
 // Four columns of the model matrix, then colour, effects, emission and three of the normal matrix.
@@ -142,7 +154,7 @@ SceneRenderer::~SceneRenderer() {
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (fontTex_) glDeleteTextures(1, &fontTex_);
     textures_.reset();
-    for (Program& p : programs_)
+    for (auto& [key, p] : programs_)
         if (p.id) glDeleteProgram(p.id);
     if (shadowProgram_) glDeleteProgram(shadowProgram_);
 }
@@ -207,13 +219,19 @@ bool SceneRenderer::Init(std::string& error) {
 }
 
 SceneRenderer::Program* SceneRenderer::Use(int variant) {
-    Program& p = programs_[static_cast<size_t>(variant) & (programs_.size() - 1)];
+    const int mode = variant & 7;
+    // Only lit meshes read the lights, so only their programs are built per light count.
+    const int dirLights = mode == 0 ? dirLights_ : 0, localLights = mode == 0 ? lightCount_ - dirLights_ : 0;
+    const uint32_t key = static_cast<uint32_t>(variant) | static_cast<uint32_t>(dirLights) << 8 |
+                         static_cast<uint32_t>(localLights) << 12;
+    Program& p = programs_[key];
     if (!p.id && !p.failed) {
-        const int mode = variant & 7;
         std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define SHADOWS " +
                                ((variant & kShadowVariant) ? "1" : "0") + "\n#define TILES " +
                                ((variant & kTilesVariant) ? "1" : "0") + "\n#define MASKED " +
-                               ((variant & kMaskedVariant) ? "1" : "0") + "\n" + gl::kSceneFragment;
+                               ((variant & kMaskedVariant) ? "1" : "0") + "\n#define DIR_LIGHTS " +
+                               std::to_string(dirLights) + "\n#define LOCAL_LIGHTS " + std::to_string(localLights) +
+                               "\n" + gl::kSceneFragment;
         p.id = gl::BuildProgram(gl::kSceneVertex, fragment.c_str(), buildError_);
         if (!p.id) {
             p.failed = true;
@@ -227,7 +245,6 @@ SceneRenderer::Program* SceneRenderer::Use(int variant) {
         p.time = u("uTime");
         p.ambient = u("uAmbient");
         p.masked = u("uMasked");
-        p.lightCount = u("uLightCount");
         p.lightPos = u("uLightPos");
         p.lightColor = u("uLightColor");
         p.lightDir = u("uLightDir");
@@ -250,7 +267,6 @@ SceneRenderer::Program* SceneRenderer::Use(int variant) {
         glUniform1f(p.time, world_.time().time);
         const Color& a = RenderSystem::Of(world_).ambient;
         glUniform3f(p.ambient, a.r, a.g, a.b);
-        glUniform1i(p.lightCount, lightCount_);
         glUniform4fv(p.lightPos, lightCount_, &lightPos_[0].x);
         glUniform4fv(p.lightColor, lightCount_, &lightColor_[0].x);
         glUniform4fv(p.lightDir, lightCount_, &lightDir_[0].x);
@@ -326,32 +342,49 @@ void SceneRenderer::Render(int width, int height) {
     glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::SetLights() {
+void SceneRenderer::SetLights(const Vec4 planes[6]) {
     RenderSystem& rs = RenderSystem::Of(world_);
     int n = 0;
-    // Directional lights first (the first casts the shadow map), then point and spot lights,
-    // at most eight.
-    for (int pass = 0; pass < 2; ++pass)
+    localLightsInScene_ = 0;
+    // Directional lights first (the first casts the shadow map), then the point and spot lights
+    // whose reach this camera sees, at most eight in all.
+    for (int pass = 0; pass < 2; ++pass) {
         for (Light* l : rs.lights()) {
             if (n == 8) break;
             if (!l->isActiveAndEnabled()) continue;
             bool directional = l->type == LightType::Directional;
             if (directional != (pass == 0)) continue;
             const Transform& t = l->transform();
-            float kind = directional ? 0.0f : (l->type == LightType::Spot ? 2.0f : 1.0f);
-            lightPos_[n] = Vec4(directional ? t.forward() : t.position(), kind);
-            lightColor_[n] =
-                Vec4(l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, l->range);
-            float half = math::Clamp(l->spotAngle * 0.5f, 0.5f, 89.5f) * math::kDeg2Rad;
-            lightDir_[n] = Vec4(t.forward(), std::cos(half));
+            const float range = std::max(l->range, 1e-3f);
+            float cosHalf = -2, edge = 1;
+            if (l->type == LightType::Spot) {
+                cosHalf = std::cos(math::Clamp(l->spotAngle * 0.5f, 0.5f, 89.5f) * math::kDeg2Rad);
+                edge = 1.0f / std::max((1.0f - cosHalf) * 0.25f, 1e-5f);
+            }
+            if (!directional) {
+                ++localLightsInScene_;
+                Vec3 centre;
+                float radius;
+                LightBounds(t.position(), t.forward(), range, cosHalf, centre, radius);
+                if (!SphereVisible(planes, centre, radius)) continue;
+            }
+            lightPos_[n] = Vec4(directional ? t.forward() : t.position(), edge);
+            lightColor_[n] = Vec4(l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity,
+                                  1.0f / (range * range));
+            lightDir_[n] = Vec4(t.forward(), cosHalf);
             ++n;
         }
+        if (pass == 0) dirLights_ = n;
+    }
+    localLightsInScene_ = std::min(localLightsInScene_, 8 - dirLights_);
     if (n == 0) {
         // A scene without lights still shows its shapes: a soft light from above and behind.
-        lightPos_[0] = Vec4(math::Normalized(Vec3(0.3f, -1.0f, 0.5f)), 0);
+        lightPos_[0] = Vec4(math::Normalized(Vec3(0.3f, -1.0f, 0.5f)), 1);
         lightColor_[0] = Vec4(0.8f, 0.8f, 0.78f, 0);
-        lightDir_[0] = Vec4(0, 0, 1, 0);
+        lightDir_[0] = Vec4(0, 0, 1, -2);
         n = 1;
+        dirLights_ = 1;
+        localLightsInScene_ = 0;
     }
     lightCount_ = n;
 }
@@ -623,6 +656,27 @@ bool SceneRenderer::SetItemUniforms(const DrawItem& item) {
     return true;
 }
 
+void SceneRenderer::WarmLightCounts(const DrawItem& item, GLint x, GLint y, GLsizei w, GLsizei h) {
+    if ((item.variant & 7) != 0) return;
+    const uint32_t key = static_cast<uint32_t>(item.variant | (shadowed_ ? kShadowVariant : 0)) |
+                         static_cast<uint32_t>(dirLights_) << 8 | static_cast<uint32_t>(localLightsInScene_) << 12;
+    if (!warmed_.insert(key).second) return;
+    // Software GL builds a program's machine code at its first draw, a frame's worth of time:
+    // every count of lights this scene can show is drawn once now, clipped to nothing, so the
+    // camera turning toward another lamp later does not stall a frame.
+    const int actual = lightCount_;
+    glScissor(x, y, 0, 0);
+    for (int local = 0; local <= localLightsInScene_; ++local) {
+        lightCount_ = dirLights_ + local;
+        if (lightCount_ == actual || !SetItemUniforms(item)) continue;
+        BindInstances(*item.mesh, item.instance);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)), 1);
+    }
+    lightCount_ = actual;
+    glScissor(x, y, w, h);
+}
+
 void SceneRenderer::DrawDynamic(const DrawItem& item) {
     if (!SetItemUniforms(item)) return;
     // Camera-facing geometry is already in world space; the instance inputs are constants.
@@ -670,7 +724,7 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
     ++cameraStamp_;
     viewProj_ = vp;
     shadowed_ = shadowed;
-    SetLights();
+    SetLights(planes);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
@@ -720,6 +774,7 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
     for (const Batch& b : batches_) {
         const DrawItem& first = opaque_[b.first];
         if (SetItemUniforms(first)) DrawInstanced(first, b.count);
+        WarmLightCounts(first, x, y, w, h);
     }
 
     if (!dyn_.indices.empty()) {

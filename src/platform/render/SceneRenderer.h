@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -83,7 +84,8 @@ private:
     // Fits the shadow map around what the camera sees and draws the casters into it; false
     // when there is no directional light or shadows are off.
     bool DrawShadowMap(Camera& cam);
-    void SetLights();
+    // The lights this camera's view can show, directional ones first.
+    void SetLights(const Vec4 planes[6]);
     void Collect(Camera& cam, const Vec3& eye, const ViewInfo& view, const Vec4 planes[6]);
     bool HidesSubject(const Camera& cam, const Renderer& r, const Mat4& model, const Mesh& mesh, const Vec3& eye) const;
     Instance MakeInstance(const DrawItem& item) const;
@@ -91,6 +93,9 @@ private:
     void BindInstances(const GpuMesh& mesh, uint32_t first);
     void DrawInstanced(const DrawItem& item, uint32_t count);
     void DrawDynamic(const DrawItem& item);
+    // Draws an opaque batch's first member, clipped away, with each other light count the
+    // scene can show, the first time the batch's look meets this scene's lights.
+    void WarmLightCounts(const DrawItem& item, GLint x, GLint y, GLsizei w, GLsizei h);
     bool SetItemUniforms(const DrawItem& item);
     GLuint FontTexture();
 
@@ -99,17 +104,17 @@ private:
     struct Program {
         GLuint id = 0;
         bool failed = false;
-        GLint viewProj, tile, angle, time, ambient, masked, lightCount, lightPos, lightColor, lightDir, shadowMatrix,
-            shadowOffset;
+        GLint viewProj, tile, angle, time, ambient, masked, lightPos, lightColor, lightDir, shadowMatrix, shadowOffset;
         uint32_t stamp = 0;
     };
     static constexpr int kShadowVariant = 8, kTilesVariant = 16, kMaskedVariant = 32;
-    // The program of a variant, in use, with this camera's uniforms; null if it cannot be built.
+    // The program of a variant for this camera's light counts, in use, with this camera's
+    // uniforms; null if it cannot be built.
     Program* Use(int variant);
 
     World& world_;
     std::unique_ptr<TextureCache> textures_;
-    std::array<Program, 64> programs_{};
+    std::unordered_map<uint32_t, Program> programs_;  // by variant and light counts
     Program* current_ = nullptr;
     GLuint shadowProgram_ = 0;
     uint32_t cameraStamp_ = 0;
@@ -117,6 +122,9 @@ private:
     bool shadowed_ = false;  // the camera being drawn has a shadow map
     Mat4 viewProj_{1};
     int lightCount_ = 0;
+    int dirLights_ = 0;  // of lightCount_, the directional ones (first)
+    int localLightsInScene_ = 0;  // point and spot lights on, seen or not (at most 8 - dirLights_)
+    std::unordered_set<uint32_t> warmed_;  // program keys already drawn at every light count
     Vec4 lightPos_[8], lightColor_[8], lightDir_[8];
     GLint shadowViewProjLoc_ = -1;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
