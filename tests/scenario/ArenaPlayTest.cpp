@@ -118,6 +118,8 @@ TEST(ArenaPlay, TheAutopilotPlaysTheArena) {
     EXPECT_EQ(r["frames"], 3600);
     // Four enemies stand in its way; it should get past most of them.
     EXPECT_GE(r["watch"]["Game/Soldier(Clone):PrBotPilot.kills"].get<int>(), 3);
+    // With the arena cleared it walks to the exit, and the level is complete.
+    EXPECT_EQ(r["outcome"]["result"], "level complete") << r["outcome"];
 }
 
 }  // namespace

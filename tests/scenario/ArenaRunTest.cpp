@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "cameras/PrTopDownCamera.h"
 #include "character/PrTopDownCharController.h"
 #include "character/PrTopDownCharInventory.h"
+#include "enemies/PrEnemyAI.h"
 #include "game/PrGameSetup.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -116,13 +119,24 @@ TEST_F(Arena, SpawnPointsZonesAndTheEndZoneSeeTheSoldier) {
     world.RunFrames(45);
     EXPECT_FLOAT_EQ(soldier->CamScript->TargetHeight, 24);
     EXPECT_FALSE(setup->spawnPointFull[0]);
-    // On into the end zone: no objectives in this level, so the level is complete.
+    // On into the end zone: it waits while the arena still holds enemies.
     Hold({{Name("Vertical"), 0}});
     soldier->transform().SetPosition({15, 0, 15});
     world.RunFrames(5);
     EXPECT_TRUE(Log::Contains("entering End Zone"));
+    EXPECT_FALSE(Log::Contains("player is here 1"));
+    EXPECT_EQ(setup->stage, PrGameSetup::GameStage::inGame);
+    // Once every enemy is down the exit completes the level, with its screen.
+    world.RunFrames(200);  // the objective starts after its delay
+    std::vector<PrEnemyAI*> enemies;
+    world.FindObjectsOfType(enemies);
+    for (PrEnemyAI* e : enemies)
+        if (e->team != soldier->GetComponent<PrTopDownCharInventory>()->team) e->ApplyDamage(100000);
+    world.RunFrames(5);
+    EXPECT_TRUE(Log::Contains("All Objectives Compeleted"));
     EXPECT_TRUE(Log::Contains("player is here 1"));
     EXPECT_EQ(setup->stage, PrGameSetup::GameStage::levelComplete);
+    EXPECT_NE(setup->actualLevelCompleteUI.get(), nullptr) << "the level-complete screen shows";
 }
 
 TEST_F(Arena, DeathIsGameOverAndTheSoldierFreezes) {
