@@ -1,5 +1,7 @@
 // The real renderer under a hidden window: the sun's shadow map, and walls that fade while they
 // hide what a camera keeps in sight.
+#include <functional>
+
 #include "RenderFixture.h"
 #include "platform/render/Light.h"
 #include "platform/render/RenderSystem.h"
@@ -40,6 +42,42 @@ TEST_F(LightAndSight, ABoxShadowFallsOnTheFloorAwayFromTheSun) {
             EXPECT_TRUE(Near(behind, before, 4)) << behind << " vs " << before;
         }
         EXPECT_TRUE(Near(before, beside, 4)) << "lit floor is even: " << before << " vs " << beside;
+    }
+}
+
+TEST_F(LightAndSight, ShadowsFollowWhatMovesStopsOrGoesAfterKeepingStill) {
+    Camera& cam = AddCamera("Main", {0, 15, 0}, {90, 0, 0}, {0, 0, 0, 1});
+    RenderSystem::Of(world).ambient = {0.3f, 0.3f, 0.3f, 1};
+    Material white(ShaderKind::Standard);
+    AddBox("Floor", {0, -0.5f, 0}, white).transform().SetLocalScale({20, 1, 20});
+    MeshRenderer& box = AddBox("Box", {0, 1, 0}, white);
+    box.transform().SetLocalScale({1, 2, 1});
+    GameObject* sun = world.CreateObject("Sun");
+    sun->transform().SetEulerAngles({50, 0, 0});  // shadows fall toward +z
+    sun->AddComponent<Light>()->type = LightType::Directional;
+    auto shadowBehind = [&](float x) {
+        const Rgb behind = AtScreen(cam.WorldToScreenPoint({x, 0, 1.4f}));
+        const Rgb before = AtScreen(cam.WorldToScreenPoint({x, 0, -1.4f}));
+        return Brightness(behind) < Brightness(before) * 6 / 10;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int frames;
+        bool atOrigin, atFour;  // a shadow behind x = 0 and behind x = 4
+    } steps[] = {
+        {"kept still", [] {}, 60, true, false},
+        {"moved after keeping still", [&] { box.transform().SetPosition({4, 1, 0}); }, 1, false, true},
+        {"kept still again", [] {}, 60, false, true},
+        {"the camera follows a few metres", [&] { cam.transform().SetPosition({3, 15, 1}); }, 1, false, true},
+        {"gone after keeping still", [&] { box.SetEnabled(false); }, 1, false, false},
+        {"back", [&] { box.SetEnabled(true); }, 1, false, true},
+    };
+    for (const Step& st : steps) {
+        st.act();
+        for (int i = 0; i < st.frames; ++i) Frame();
+        EXPECT_EQ(shadowBehind(0), st.atOrigin) << st.what;
+        EXPECT_EQ(shadowBehind(4), st.atFour) << st.what;
     }
 }
 

@@ -62,7 +62,7 @@ bool Display::Init(std::string& error) {
     if (!ui_->Init(error)) return false;
     inspector_ = std::make_unique<Inspector>(world_);
     inspector_->Init(window_, context_);
-    if (!EnsureTarget()) {
+    if (options_.hidden && !EnsureTarget()) {
         error = "cannot make the frame buffer";
         return false;
     }
@@ -142,15 +142,19 @@ bool Display::PumpEvents() {
 
 void Display::RenderFrame() {
     SDL_GL_MakeCurrent(window_, context_);
-    EnsureTarget();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    // A shown window is drawn straight into; a hidden one into a frame buffer of our own, which
+    // keeps its pixels for screenshots and tests (a hidden window's own may keep none).
+    if (options_.hidden) EnsureTarget();
+    glBindFramebuffer(GL_FRAMEBUFFER, options_.hidden ? fbo_ : 0);
     scene_->Render(width_, height_);
     ui_->Paint(width_, height_);
     inspector_->Draw(width_, height_);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (options_.hidden) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     drewFrame_ = true;
     SDL_GL_SwapWindow(window_);
     if (options_.frameCap > 0) {
@@ -168,12 +172,15 @@ void Display::RenderFrame() {
 bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!drewFrame_) return false;
     SDL_GL_MakeCurrent(window_, context_);
-    width = targetW_;
-    height = targetH_;
+    width = options_.hidden ? targetW_ : width_;
+    height = options_.hidden ? targetH_ : height_;
     rgba.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, options_.hidden ? fbo_ : 0);
+    // A shown window's last frame is on its front buffer once swapped.
+    if (!options_.hidden) glReadBuffer(GL_FRONT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (!options_.hidden) glReadBuffer(GL_BACK);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return glGetError() == GL_NO_ERROR;
 }

@@ -69,7 +69,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     int width_ = 0, height_ = 0;
-    unsigned fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
+    unsigned fbo_ = 0, colorRb_ = 0, depthRb_ = 0;  // hidden windows draw here
     int targetW_ = 0, targetH_ = 0;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiPainter> ui_;

@@ -15,20 +15,29 @@ layout(location = 9) in vec4 iFx;
 layout(location = 10) in vec4 iEmission;
 layout(location = 11) in mat3 iNormal;
 uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;   // world to shadow-map texture space
+uniform float uShadowOffset;  // metres along the normal, against acne
+uniform float uTime;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-flat out vec4 vFx;
-flat out vec3 vEmission;
+out vec3 vShadow;  // where the point falls in the shadow map, and its depth there
+// What the hit flash, frost and fire do to the colour, worked out once a triangle rather than at
+// every pixel: x frost's share, y what burning leaves of the colour, z the flash's share, w the
+// floor grid's tile size (metres, 0: none); and the fire's glow plus the emission.
+flat out vec4 vTint;
+flat out vec3 vGlow;
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = iNormal * aNormal;
     vUv = aUv;
     vColor = aColor * iColor;
-    vFx = iFx;
-    vEmission = iEmission.rgb;
+    vShadow = (uShadowMatrix * vec4(w.xyz + normalize(vNormal + vec3(0.0, 1e-6, 0.0)) * uShadowOffset, 1.0)).xyz;
+    float burn = clamp(iFx.z, 0.0, 1.0);
+    vTint = vec4(clamp(iFx.y, 0.0, 1.0) * 0.75, 1.0 - 0.42 * burn, clamp(iFx.x, 0.0, 1.0), iFx.w);
+    vGlow = vec3(1.0, 0.35, 0.05) * burn * (0.55 + 0.45 * sin(uTime * 12.0 + w.y * 5.0)) + iEmission.rgb;
     gl_Position = uViewProj * w;
 }
 )";
@@ -42,8 +51,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-flat in vec4 vFx;  // damage, frozen, burning, tile size in metres
-flat in vec3 vEmission;
+in vec3 vShadow;
+flat in vec4 vTint;
+flat in vec3 vGlow;
 out vec4 oColor;
 uniform vec4 uMasked;
 uniform float uTile;
@@ -52,9 +62,7 @@ uniform float uTime;
 uniform vec3 uAmbient;
 uniform sampler2D uTex;
 uniform sampler2D uMaskTex;
-uniform sampler2DShadow uShadowMap;
-uniform mat4 uShadowMatrix;   // world to shadow-map texture space
-uniform float uShadowOffset;  // metres along the normal, against acne
+uniform sampler2DShadow uShadowMap;  // lit beyond its edges
 // DIR_LIGHTS directional lights (the first casts the shadow map), then LOCAL_LIGHTS point and
 // spot lights.
 uniform vec4 uLightPos[8];    // xyz: position, or the direction a directional light travels; w: 1 / the cone's soft edge
@@ -88,14 +96,6 @@ void main() {
 #elif MODE == 2
 void main() { oColor = vColor * texture(uTex, vUv); }
 #else
-#if SHADOWS
-float ShadowAt(vec3 n) {
-    vec4 s = uShadowMatrix * vec4(vWorld + n * uShadowOffset, 1.0);
-    float inside = step(0.0, s.x) * step(s.x, 1.0) * step(0.0, s.y) * step(s.y, 1.0) * step(s.z, 1.0);
-    // One filtered look-up compares four texels: soft enough at this map's density.
-    return mix(1.0, texture(uShadowMap, s.xyz), inside);
-}
-#endif
 #if TILES
 // Tiles of the given size in world space on the face's own plane, so a floor or wall shows
 // its scale whatever its mesh's scale.
@@ -118,12 +118,13 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
 #if TILES
-    albedo = Tiles(albedo, n, vFx.w);
+    albedo = Tiles(albedo, n, vTint.w);
 #endif
     vec3 rgb = albedo;
 #if MODE == 0
 #if SHADOWS
-    float sun = ShadowAt(n);
+    // One filtered look-up compares four texels: soft enough at this map's density.
+    float sun = texture(uShadowMap, vShadow);
 #else
     float sun = 1.0;
 #endif
@@ -145,17 +146,9 @@ void main() {
 #endif
     rgb = albedo * light;
 #endif
-    float damage = vFx.x, frozen = vFx.y, burning = vFx.z;
-    if (frozen > 0.0) {
-        vec3 ice = vec3(0.55, 0.80, 1.0);
-        rgb = mix(rgb, ice * (0.6 + 0.4 * dot(rgb, vec3(0.33))), min(frozen, 1.0) * 0.75);
-    }
-    if (burning > 0.0) {
-        float burn = min(burning, 1.0);
-        rgb = mix(rgb, rgb * 0.3, burn * 0.6) + vec3(1.0, 0.35, 0.05) * burn * (0.55 + 0.45 * sin(uTime * 12.0 + vWorld.y * 5.0));
-    }
-    rgb += vEmission;
-    if (damage > 0.0) rgb = mix(rgb, vec3(1.0), min(damage, 1.0));
+    // Without branches: software GL would run every effect's side anyway.
+    rgb = mix(rgb, vec3(0.55, 0.80, 1.0) * (0.6 + 0.4 * dot(rgb, vec3(0.33))), vTint.x);
+    rgb = mix(rgb * vTint.y + vGlow, vec3(1.0), vTint.z);
     oColor = vec4(rgb, base.a);
 }
 #endif

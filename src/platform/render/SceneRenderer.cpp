@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/GameObject.h"
@@ -83,6 +84,13 @@ void LightBounds(const Vec3& pos, const Vec3& axis, float range, float cosHalf, 
     radius = r;
 }
 
+constexpr uint64_t kFnvBasis = 14695981039346656037ull;
+uint64_t Fnv(uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
 Vec4 Mul(const Vec4& a, const Color& c) { return {a.x * c.r, a.y * c.g, a.z * c.b, a.w * c.a}; }
 
 // Four columns of the model matrix, then colour, effects, emission and three of the normal matrix.
@@ -150,8 +158,10 @@ SceneRenderer::~SceneRenderer() {
     if (dynVbo_) glDeleteBuffers(1, &dynVbo_);
     if (dynIbo_) glDeleteBuffers(1, &dynIbo_);
     if (instVbo_) glDeleteBuffers(1, &instVbo_);
-    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
-    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    for (int i = 0; i < 2; ++i) {
+        if (shadowFbo_[i]) glDeleteFramebuffers(1, &shadowFbo_[i]);
+        if (shadowTex_[i]) glDeleteTextures(1, &shadowTex_[i]);
+    }
     if (fontTex_) glDeleteTextures(1, &fontTex_);
     textures_.reset();
     for (auto& [key, p] : programs_)
@@ -190,31 +200,40 @@ bool SceneRenderer::Init(std::string& error) {
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(DynVertex, rgba)));
     glBindVertexArray(0);
 
-    // The shadow map: depth only, compared in the sampler, and fully lit outside its square.
-    glGenTextures(1, &shadowTex_);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    // The shadow maps (what is drawn this frame, and the still casters kept from earlier
+    // frames): depth only, compared in the sampler, and fully lit outside their square.
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGenFramebuffers(1, &shadowFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bool complete = true;
+    for (int i = 0; i < 2; ++i) {
+        glGenTextures(1, &shadowTex_[i]);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // Past the square the border's farthest depth: lit, with no test in the shader.
+        const float far[4] = {1, 1, 1, 1};
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, far);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo_[i]);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_[i], 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!complete) {
         Log::Warn("shadow map framebuffer is incomplete; drawing without shadows");
         shadows = false;
     }
+    copyImage_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
+    shadowSampled_ = shadowTex_[0];
     return true;
 }
 
@@ -415,15 +434,18 @@ bool SceneRenderer::DrawShadowMap(Camera& cam) {
     centre /= 8.0f;
     float radius = 0;
     for (const Vec3& p : pts) radius = std::max(radius, math::Distance(p, centre));
-    // A radius in whole half metres and a centre on whole texels: the map's texels stay put on the
-    // ground while the camera follows, so shadow edges do not crawl.
-    radius = std::min(std::ceil(radius * 2.0f) * 0.5f + 0.5f, 45.0f);
+    // A radius in whole half metres and a centre that moves in steps of whole texels, about two
+    // metres: the map's texels stay put on the ground while the camera follows, so shadow edges
+    // do not crawl, and between steps the still casters need not be drawn again. The square is
+    // that much larger than the view, so the view stays inside it between steps.
+    radius = std::min(std::ceil((radius + kShadowStep) * 2.0f) * 0.5f + 0.5f, 45.0f);
     const float texel = 2.0f * radius / static_cast<float>(kShadowMapSize);
+    const float step = texel * std::max(1.0f, std::round(kShadowStep / texel));
     const Quat lr = sun->transform().rotation();
     const Vec3 lx = lr * math::Right, ly = lr * math::Up, lz = lr * math::Forward;
-    const float cx = std::floor(glm::dot(centre, lx) / texel) * texel;
-    const float cy = std::floor(glm::dot(centre, ly) / texel) * texel;
-    const float cz = glm::dot(centre, lz);
+    const float cx = std::floor(glm::dot(centre, lx) / step) * step;
+    const float cy = std::floor(glm::dot(centre, ly) / step) * step;
+    const float cz = std::floor(glm::dot(centre, lz) / step) * step;
     const float depthHalf = radius + 60.0f;  // casters well toward the light still cast
     Mat4 m(0);
     for (int i = 0; i < 3; ++i) {
@@ -437,7 +459,12 @@ bool SceneRenderer::DrawShadowMap(Camera& cam) {
     shadowMatrix_ = bias * m;
     shadowTexel_ = texel;
 
+    // Casters that have kept still a while are kept in a map of their own, drawn again only when
+    // that set or the map's square changes; the moving ones are drawn over a copy of it.
+    const int frame = world_.time().frameCount;
+    uint64_t still = Fnv(kFnvBasis, &m, sizeof m);
     casters_.clear();
+    movers_.clear();
     for (Renderer* r : RenderSystem::Of(world_).renderers()) {
         if (r->kind() != RenderKind::Mesh || !r->isActiveAndEnabled() || !cam.SeesLayer(r->gameObject().layer()))
             continue;
@@ -450,35 +477,40 @@ bool SceneRenderer::DrawShadowMap(Camera& cam) {
         if (std::fabs(glm::dot(c, lx) - cx) > radius + rad || std::fabs(glm::dot(c, ly) - cy) > radius + rad ||
             std::fabs(glm::dot(c, lz) - cz) > depthHalf + rad)
             continue;
+        CasterTrack& track = casterTracks_[r];
+        if (track.seen != frame) {
+            if (track.seen + 1 == frame && track.model == model)
+                track.stillFrames = std::min(track.stillFrames + 1, kStillFrames);
+            else
+                track.stillFrames = 0;
+            track.model = model;
+            track.seen = frame;
+        }
+        const bool keptStill = track.stillFrames >= kStillFrames;
+        auto& list = keptStill ? casters_ : movers_;
         const GpuMesh& g = Upload(*mesh);
         for (size_t s = 0; s < mesh->subMeshes.size(); ++s) {
             const Material& mat = r->materials[std::min(s, r->materials.size() - 1)];
             if (EffectiveBlend(mat) != Blend::Opaque) continue;
             const auto& sub = mesh->subMeshes[s];
-            casters_.push_back({&mat, &g, &model, 0, 0, Vec4(0), sub.firstIndex, sub.indexCount, 0,
-                                static_cast<uint32_t>(casters_.size()), 0, 0, false});
+            list.push_back({&mat, &g, &model, 0, 0, Vec4(0), sub.firstIndex, sub.indexCount, 0,
+                            static_cast<uint32_t>(list.size()), 0, 0, false});
+            if (keptStill) {
+                const void* key[] = {r, mesh};
+                still = Fnv(Fnv(Fnv(still, key, sizeof key), &sub.firstIndex, sizeof sub.firstIndex), &model, sizeof model);
+            }
         }
     }
-    std::sort(casters_.begin(), casters_.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        if (a.firstIndex != b.firstIndex) return a.firstIndex < b.firstIndex;
-        return a.sequence < b.sequence;
-    });
-    instances_.clear();
-    for (DrawItem& c : casters_) {
-        c.instance = static_cast<uint32_t>(instances_.size());
-        instances_.push_back({*c.model, Vec4(1), Vec4(0), Vec4(0), glm::mat3(1)});
-    }
-    UploadInstances();
+    // Forget renderers gone for a while, so a new one at the same address starts afresh.
+    if (frame % 256 == 0)
+        for (auto it = casterTracks_.begin(); it != casterTracks_.end();)
+            it = frame - it->second.seen > 2 ? casterTracks_.erase(it) : std::next(it);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glClear(GL_DEPTH_BUFFER_BIT);
     // Thin props and open meshes cast from either side.
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -486,17 +518,55 @@ bool SceneRenderer::DrawShadowMap(Camera& cam) {
     glUseProgram(shadowProgram_);
     current_ = nullptr;
     glUniformMatrix4fv(shadowViewProjLoc_, 1, GL_FALSE, &m[0][0]);
-    for (size_t i = 0; i < casters_.size();) {
-        size_t j = i + 1;
-        while (j < casters_.size() && casters_[j].mesh == casters_[i].mesh &&
-               casters_[j].firstIndex == casters_[i].firstIndex)
-            ++j;
-        DrawInstanced(casters_[i], static_cast<uint32_t>(j - i));
-        i = j;
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    if (!stillValid_ || still != stillKey_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[1]);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawCasters(casters_);
+        stillKey_ = still;
+        stillValid_ = true;
+    }
+    shadowSampled_ = shadowTex_[1];
+    if (!movers_.empty()) {
+        if (copyImage_) {
+            glCopyImageSubData(shadowTex_[1], GL_TEXTURE_2D, 0, 0, 0, 0, shadowTex_[0], GL_TEXTURE_2D, 0, 0, 0, 0,
+                               kShadowMapSize, kShadowMapSize, 1);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[0]);
+        } else {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, shadowFbo_[1]);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_[0]);
+            glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize,
+                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_[0]);
+        }
+        DrawCasters(movers_);
+        shadowSampled_ = shadowTex_[0];
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(targetFbo_));
     return true;
+}
+
+void SceneRenderer::DrawCasters(std::vector<DrawItem>& casters) {
+    if (casters.empty()) return;
+    std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.firstIndex != b.firstIndex) return a.firstIndex < b.firstIndex;
+        return a.sequence < b.sequence;
+    });
+    instances_.clear();
+    for (DrawItem& c : casters) {
+        c.instance = static_cast<uint32_t>(instances_.size());
+        instances_.push_back({*c.model, Vec4(1), Vec4(0), Vec4(0), glm::mat3(1)});
+    }
+    UploadInstances();
+    for (size_t i = 0; i < casters.size();) {
+        size_t j = i + 1;
+        while (j < casters.size() && casters[j].mesh == casters[i].mesh && casters[j].firstIndex == casters[i].firstIndex)
+            ++j;
+        DrawInstanced(casters[i], static_cast<uint32_t>(j - i));
+        i = j;
+    }
 }
 
 bool SceneRenderer::HidesSubject(const Camera& cam, const Renderer& r, const Mat4& model, const Mesh& mesh,
@@ -726,7 +796,7 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
     shadowed_ = shadowed;
     SetLights(planes);
     glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowSampled_);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

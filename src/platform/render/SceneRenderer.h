@@ -48,6 +48,8 @@ public:
     float fadedOpacity = 0.22f;
 
     static constexpr int kShadowMapSize = 1024;  // texels a side
+    static constexpr float kShadowStep = 2;      // metres the shadow map's square moves by
+    static constexpr int kStillFrames = 30;      // frames a caster keeps still to join the kept map
 
 private:
     struct GpuMesh {
@@ -84,6 +86,8 @@ private:
     // Fits the shadow map around what the camera sees and draws the casters into it; false
     // when there is no directional light or shadows are off.
     bool DrawShadowMap(Camera& cam);
+    // Draws casters into the bound shadow map with the shadow program in use.
+    void DrawCasters(std::vector<DrawItem>& casters);
     // The lights this camera's view can show, directional ones first.
     void SetLights(const Vec4 planes[6]);
     void Collect(Camera& cam, const Vec3& eye, const ViewInfo& view, const Vec4 planes[6]);
@@ -132,7 +136,20 @@ private:
     size_t dynVboSize_ = 0, dynIboSize_ = 0;
     GLuint instVbo_ = 0;
     size_t instVboSize_ = 0;
-    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    // [0] this frame's map when something moves, [1] the still casters' map.
+    GLuint shadowFbo_[2] = {0, 0}, shadowTex_[2] = {0, 0};
+    GLuint shadowSampled_ = 0;  // the map the camera being drawn reads
+    bool copyImage_ = false;    // the driver copies textures directly
+    bool stillValid_ = false;
+    uint64_t stillKey_ = 0;     // the square and the still casters the still map holds
+    // How long each caster has kept still.
+    struct CasterTrack {
+        Mat4 model{0};
+        int seen = -2;  // frame
+        int stillFrames = 0;
+    };
+    std::unordered_map<const Renderer*, CasterTrack> casterTracks_;
+    std::vector<DrawItem> movers_;
     GLint targetFbo_ = 0;
     Mat4 shadowMatrix_{1};
     float shadowTexel_ = 0;  // metres per shadow texel
