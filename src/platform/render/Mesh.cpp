@@ -73,8 +73,10 @@ std::unique_ptr<Mesh> Lathe(const std::vector<Vec4>& profile, int segments) {
 
 std::unique_ptr<Mesh> Sphere(float radius = 0.5f, float cylinder = 0.0f) {
     // Capsule when `cylinder` > 0: two hemispheres apart by that height.
+    // Sixteen sides and six rings a half: round at any size a body part or prop takes on
+    // screen, at half the triangles of finer ones (every character is built of these).
     std::vector<Vec4> prof;
-    const int half = 8;
+    const int half = 6;
     for (int i = 0; i <= half * 2; ++i) {
         float t = -kPi / 2 + kPi * static_cast<float>(i) / static_cast<float>(half * 2);
         float y = std::sin(t) * radius + (i < half ? -cylinder / 2 : (i > half ? cylinder / 2 : 0));
@@ -84,7 +86,7 @@ std::unique_ptr<Mesh> Sphere(float radius = 0.5f, float cylinder = 0.0f) {
             prof.push_back({radius, cylinder / 2, 1, 0});
         }
     }
-    return Lathe(prof, 24);
+    return Lathe(prof, 16);
 }
 
 void Cap(Mesh& m, float y, float radius, bool up, int segments) {
