@@ -67,7 +67,7 @@ TEST(LevelCompiler, BrokenSourcesSayWhatIsWrongAndWhere) {
          "t.level:11:57: console 'C' opens 'Gate', which is no door"},
         {"unknown kind", "map\n#####\n#1a.#\n#####\nentities\n{\"entities\": [{\"name\": \"X\", \"kind\": \"dragon\", \"at\": \"a\"}]}\n",
          "t.level:6:37: unknown kind 'dragon' (enemy, companion, key, ammo, grenades, health, shotgun, itemSpawner, console, turret, trap, "
-         "enemySpawner, hostage, camera, destroyable, prop)"},
+         "enemySpawner, hostage, camera, alarm, destroyable, search, prop)"},
         {"mark not on the map", "map\n#####\n#1..#\n#####\nentities\n{\"entities\": [{\"name\": \"K\", \"kind\": \"ammo\", \"at\": \"q\"}]}\n",
          "t.level:6:51: no mark 'q' on the map"},
         {"placed in a wall", "map\n#####\n#1..#\n#####\nentities\n{\"entities\": [{\"name\": \"K\", \"kind\": \"ammo\", \"at\": [1, 1]}]}\n",

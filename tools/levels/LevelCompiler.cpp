@@ -381,10 +381,24 @@ private:
         Json over = Json::object();
         double facing = 0;
         if (kind == "enemy" || kind == "companion") {
-            Allow(e, ptr, kind, {"route", "patrol", "wait"});
-            obj["template"] = TemplateOf(e, ptr, kind == "enemy" ? "enemies/EnemySoldier" : "enemies/Companion");
+            Allow(e, ptr, kind, {"route", "patrol", "wait", "type", "weapon", "health"});
+            std::string tmpl = "enemies/Companion";
+            if (kind == "enemy") {
+                tmpl = "enemies/EnemySoldier";
+                if (e.contains("type")) tmpl = EnemyTemplate(Text(e["type"], Ptr(ptr, "type"), "type"), Ptr(ptr, "type"));
+            } else if (e.contains("type")) {
+                Fail(Ptr(ptr, "type"), "'type' is for enemies");
+            }
+            obj["template"] = TemplateOf(e, ptr, tmpl);
             if (e.contains("route")) over[":PrEnemyAI"] = Route(e, ptr, name, at);
             else if (e.contains("patrol") || e.contains("wait")) Fail(ptr, "'patrol' and 'wait' need a 'route'");
+            if (e.contains("weapon")) {
+                static const std::map<std::string, std::string> w{{"rifle", "EnemyRifle"}, {"machete", "EnemyMachete"}};
+                std::string which = Text(e["weapon"], Ptr(ptr, "weapon"), "weapon");
+                if (!w.count(which)) Fail(Ptr(ptr, "weapon"), "'weapon' is rifle or machete, got \"" + which + "\"");
+                over[":PrEnemyAI"]["AssignedWeapon"] = TemplateOf(Json::object(), Ptr(ptr, "weapon"), "enemies/" + w.at(which));
+            }
+            if (e.contains("health")) over[":PrEnemyAI"]["Health"] = Number(e["health"], Ptr(ptr, "health"), "health");
         } else if (kind == "key") {
             Allow(e, ptr, kind, {"key"});
             std::string key = KeyColour(e, ptr, true);
@@ -395,9 +409,23 @@ private:
                 {"ammo", "AmmoPickup"}, {"grenades", "GrenadePickup"}, {"health", "HealthPickup"}, {"shotgun", "ShotgunPickup"}};
             obj["template"] = TemplateOf(e, ptr, "pickups/" + t.at(kind));
         } else if (kind == "itemSpawner") {
-            Allow(e, ptr, kind, {"every"});
+            Allow(e, ptr, kind, {"every", "items"});
             obj["template"] = TemplateOf(e, ptr, "pickups/ItemSpawner");
             if (e.contains("every")) over[":PrItemsSpawner"]["timeAfterRespawn"] = Number(e["every"], Ptr(ptr, "every"), "every");
+            if (e.contains("items")) {
+                static const std::map<std::string, std::string> t{
+                    {"ammo", "AmmoPickup"}, {"grenades", "GrenadePickup"}, {"health", "HealthPickup"}, {"shotgun", "ShotgunPickup"}};
+                const Json& items = e["items"];
+                if (!items.is_array() || items.empty()) Fail(Ptr(ptr, "items"), "'items' is a list of ammo, grenades, health or shotgun");
+                Json list = Json::array();
+                for (size_t i = 0; i < items.size(); ++i) {
+                    std::string iptr = Ptr(Ptr(ptr, "items"), std::to_string(i));
+                    std::string it = Text(items[i], iptr, "items");
+                    if (!t.count(it)) Fail(iptr, "an item spawner makes ammo, grenades, health or shotgun, not \"" + it + "\"");
+                    list.push_back(TemplateOf(Json::object(), iptr, "pickups/" + t.at(it)));
+                }
+                over[":PrItemsSpawner"]["items"] = list;
+            }
         } else if (kind == "console") {
             Allow(e, ptr, kind, {"opens", "key", "disables", "raises"});
             obj["template"] = TemplateOf(e, ptr, "props/WallConsole");
@@ -438,15 +466,26 @@ private:
             if (!t.count(which)) Fail(Ptr(ptr, "trap"), "'trap' is fire, spikes or mine, got \"" + which + "\"");
             obj["template"] = TemplateOf(e, ptr, "combat/" + t.at(which));
         } else if (kind == "enemySpawner") {
-            Allow(e, ptr, kind, {"enemies", "every", "alive", "total", "route"});
+            Allow(e, ptr, kind, {"enemies", "every", "alive", "total", "route", "delay", "perCycle", "radius", "faster", "hunt"});
             Json spawner = {{"type", "PrEnemySpawner"}};
             Json list = Json::array();
             const Json& enemies = Need(e, ptr, "enemies", "the enemy templates it makes");
             if (!enemies.is_array() || enemies.empty()) Fail(Ptr(ptr, "enemies"), "'enemies' is a list of enemy templates");
             for (size_t i = 0; i < enemies.size(); ++i) {
+                const std::string iptr = Ptr(Ptr(ptr, "enemies"), std::to_string(i));
+                // A type name (rifle, machete, ...) or a template path.
+                if (enemies[i].is_string() && enemies[i].get<std::string>().find('/') == std::string::npos) {
+                    list.push_back(TemplateOf(Json::object(), iptr, EnemyTemplate(enemies[i].get<std::string>(), iptr)));
+                    continue;
+                }
                 Json one = {{"template", enemies[i]}};
-                list.push_back(TemplateOf(one, Ptr(Ptr(ptr, "enemies"), std::to_string(i)), ""));
+                list.push_back(TemplateOf(one, iptr, ""));
             }
+            if (e.contains("delay")) spawner["SpawnStartDelay"] = Number(e["delay"], Ptr(ptr, "delay"), "delay");
+            if (e.contains("perCycle")) spawner["SpawnPerCycle"] = Number(e["perCycle"], Ptr(ptr, "perCycle"), "perCycle");
+            if (e.contains("radius")) spawner["SpawnerRadius"] = Number(e["radius"], Ptr(ptr, "radius"), "radius");
+            if (e.contains("faster")) spawner["SpawnRateAcceleration"] = Number(e["faster"], Ptr(ptr, "faster"), "faster");
+            if (e.contains("hunt")) spawner["SearchPlayerAfterSpawn"] = Flag(e, ptr, "hunt");
             spawner["Enemy"] = list;
             if (e.contains("every")) spawner["SpawnRate"] = Number(e["every"], Ptr(ptr, "every"), "every");
             if (e.contains("alive")) spawner["waveCount"] = Number(e["alive"], Ptr(ptr, "alive"), "alive");
@@ -468,8 +507,13 @@ private:
             obj["template"] = TemplateOf(e, ptr, "props/" + t.at(what));
             if (e.contains("health")) over[":PrDestroyableActor"]["Health"] = Number(e["health"], Ptr(ptr, "health"), "health");
         } else if (kind == "camera") {
-            Allow(e, ptr, kind, {"guards"});
-            obj["template"] = TemplateOf(e, ptr, "props/SecurityCamera");
+            Allow(e, ptr, kind, {"guards", "alarm", "radius"});
+            const bool alarm = Flag(e, ptr, "alarm");
+            obj["template"] = TemplateOf(e, ptr, alarm ? "props/AlarmCamera" : "props/SecurityCamera");
+            if (e.contains("radius")) {
+                if (!alarm) Fail(Ptr(ptr, "radius"), "'radius' is for a camera with 'alarm'");
+                over[":LevelAlarm"]["radius"] = Number(e["radius"], Ptr(ptr, "radius"), "radius");
+            }
             if (e.contains("guards")) {
                 std::string target = Text(e["guards"], Ptr(ptr, "guards"), "guards");
                 guards_[name] = target;
@@ -483,13 +527,41 @@ private:
                     SetOverride(name, ":SecurityCameraDeactivation", "ObjectToShow", it->second.path);
                 });
             }
+        } else if (kind == "alarm") {
+            Allow(e, ptr, kind, {"radius", "tripwire"});
+            obj["template"] = TemplateOf(e, ptr, "props/Alarm");
+            if (e.contains("radius")) over[":LevelAlarm"]["radius"] = Number(e["radius"], Ptr(ptr, "radius"), "radius");
+            if (e.contains("tripwire")) {
+                const Json& t = e["tripwire"];
+                if (!t.is_array() || t.size() != 2 || !t[0].is_number() || !t[1].is_number() || t[0].get<double>() <= 0 || t[1].get<double>() <= 0)
+                    Fail(Ptr(ptr, "tripwire"), "'tripwire' is [width, depth] in metres");
+                over[":LevelAlarm"]["tripwire"] = true;
+                over[":BoxCollider"]["size"] = Vec(t[0].get<double>(), 2, t[1].get<double>());
+            }
+        } else if (kind == "search") {
+            Allow(e, ptr, kind, {"area"});
+            obj["template"] = TemplateOf(e, ptr, "props/SearchTarget");
+            // It hides somewhere in its area (the whole map unless a mark names one) at the start.
+            int c0 = 1, c1 = w_ - 2, r0 = 1, r1 = h_ - 2;
+            if (e.contains("area")) {
+                const Json& a = e["area"];
+                if (!a.is_string() || a.get<std::string>().size() != 1 || !IsMark(a.get<std::string>()[0]))
+                    Fail(Ptr(ptr, "area"), "'area' is a mark's letter a-z");
+                auto it = marks_.find(a.get<std::string>()[0]);
+                if (it == marks_.end()) Fail(Ptr(ptr, "area"), "no mark '" + a.get<std::string>() + "' on the map");
+                c0 = w_, c1 = 0, r0 = h_, r1 = 0;
+                for (auto [c, r] : it->second) c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
+            }
+            Json& m = over[":moverObjetivoaBuscar"];
+            m["minX"] = static_cast<int>(std::ceil(TileX(c0, w_) - 0.5)), m["maxX"] = static_cast<int>(std::floor(TileX(c1, w_) + 0.5));
+            m["minZ"] = static_cast<int>(std::ceil(TileZ(r1, h_) - 0.5)), m["maxZ"] = static_cast<int>(std::floor(TileZ(r0, h_) + 0.5));
         } else if (kind == "prop") {
             Allow(e, ptr, kind, {});
             obj["template"] = TemplateOf(e, ptr, "");
         } else {
             Fail(Ptr(ptr, "kind"), "unknown kind '" + kind +
                                        "' (enemy, companion, key, ammo, grenades, health, shotgun, itemSpawner, console, turret, trap, "
-                                       "enemySpawner, hostage, camera, destroyable, prop)");
+                                       "enemySpawner, hostage, camera, alarm, destroyable, search, prop)");
         }
         if (e.contains("overrides")) {
             if (!e["overrides"].is_object() || !obj.contains("template")) Fail(Ptr(ptr, "overrides"), "'overrides' is an object, for kinds made from a template");
@@ -530,6 +602,20 @@ private:
             e["overrides"] = late;
         }
         if (hidden_.count(name)) e["active"] = false;
+    }
+
+    std::string EnemyTemplate(const std::string& type, const std::string& ptr) {
+        static const std::map<std::string, std::string> t{
+            {"soldier", "EnemySoldier"}, {"brute", "EnemyBrute"}, {"pod", "EnemyPod"}};
+        auto it = t.find(type);
+        if (it == t.end()) Fail(ptr, "an enemy type is soldier, brute or pod, got \"" + type + "\"");
+        return "enemies/" + it->second;
+    }
+
+    bool Flag(const Json& e, const std::string& ptr, const char* key) {
+        if (!e.contains(key)) return false;
+        if (!e[key].is_boolean()) Fail(Ptr(ptr, key), std::string("'") + key + "' is true or false");
+        return e[key].get<bool>();
     }
 
     std::string KeyColour(const Json& e, const std::string& ptr, bool required) {
