@@ -462,9 +462,10 @@ private:
             obj["template"] = TemplateOf(e, ptr, friendly ? "combat/FriendlyTurret" : "combat/Turret");
         } else if (kind == "trap") {
             Allow(e, ptr, kind, {"trap"});
-            static const std::map<std::string, std::string> t{{"fire", "FireTrap"}, {"spikes", "SpikeTrap"}, {"mine", "Mine"}};
-            std::string which = Text(Need(e, ptr, "trap", "fire, spikes or mine"), Ptr(ptr, "trap"), "trap");
-            if (!t.count(which)) Fail(Ptr(ptr, "trap"), "'trap' is fire, spikes or mine, got \"" + which + "\"");
+            static const std::map<std::string, std::string> t{
+                {"fire", "FireTrap"}, {"spikes", "SpikeTrap"}, {"mine", "Mine"}, {"trapdoor", "TrapDoor"}};
+            std::string which = Text(Need(e, ptr, "trap", "fire, spikes, mine or trapdoor"), Ptr(ptr, "trap"), "trap");
+            if (!t.count(which)) Fail(Ptr(ptr, "trap"), "'trap' is fire, spikes, mine or trapdoor, got \"" + which + "\"");
             obj["template"] = TemplateOf(e, ptr, "combat/" + t.at(which));
         } else if (kind == "enemySpawner") {
             Allow(e, ptr, kind, {"enemies", "every", "alive", "total", "route", "delay", "perCycle", "radius", "faster", "hunt"});
