@@ -153,7 +153,7 @@ TEST_F(SelectionScreen, TheLevelWaitsForEveryJoinedPlayer) {
     EXPECT_EQ(Active(), kScreen) << "player 2 took the choice back";
     Press("Use2");
     Step();
-    EXPECT_EQ(Active(), "Arena");
+    EXPECT_EQ(Active(), "CoopArena");
 }
 
 TEST_F(SelectionScreen, KeysAndPadWalkTheBarAndTheShop) {
@@ -248,7 +248,7 @@ TEST_F(SelectionScreen, ABoughtSecondWeaponStartsInSlotOneOfTheNextLevel) {
     constexpr int kSmg = 5;
     store.SetInt(keys::kMoney, 1000);
     Launch();
-    sel->playersSettings->TypeSelected = PrPlayerSettings::GameMode::Cooperative;  // its level list holds the Arena
+    sel->playersSettings->TypeSelected = PrPlayerSettings::GameMode::Cooperative;  // its level list holds the CoopArena
     sel->abrirTienda(2);
     EquipaArma* smg = Entry("ShopSecondary", kSmg);
     smg->selecciona();
@@ -267,7 +267,7 @@ TEST_F(SelectionScreen, ABoughtSecondWeaponStartsInSlotOneOfTheNextLevel) {
     sel->cerrarTienda();
     sel->seleccionar();
     Step(2);
-    ASSERT_EQ(Active(), "Arena");
+    ASSERT_EQ(Active(), "CoopArena");
     Step();
     GameObject* player = world->FindWithTag(Name("Player"));
     ASSERT_NE(player, nullptr);
