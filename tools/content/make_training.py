@@ -140,7 +140,7 @@ def button(name, label, target, method, y, colour=(0.95, 0.7, 0.2, 1)):
             "children": [text("Label", label, 24, FULL, (0.08, 0.08, 0.1, 1), True)]}
 
 
-def screen(name, title, colour, subtitle, buttons):
+def screen(name, title, colour, subtitle, buttons, extra=()):
     box_h = 150 + 64 * len(buttons)
     rows = [button(n, l, name if m in ("NextLevel", "Restart", "MainMenu") else name, m, -130 - 64 * i, c)
             for i, (n, l, m, c) in enumerate(buttons)]
@@ -150,7 +150,7 @@ def screen(name, title, colour, subtitle, buttons):
                   [text("Title", title, 40, rect([0, 1], [1, 1], [0.5, 1], [0, -20], [0, 56]), colour, True),
                    text("Subtitle", subtitle, 18, rect([0, 1], [1, 1], [0.5, 1], [0, -76], [-30, 40]), (0.85, 0.85, 0.85, 1))]
                   + rows)])],
-        [{"type": "PrLevelScreen"}, {"type": "LoadCharacter"}])
+        [{"type": "PrLevelScreen"}, {"type": "LoadCharacter"}] + list(extra))
 
 
 YELLOW, GREEN, GREY = (0.95, 0.7, 0.2, 1), (0.35, 0.85, 0.4, 1), (0.7, 0.72, 0.75, 1)
@@ -161,7 +161,9 @@ write("templates/ui/LevelComplete.json", screen("LevelComplete", "LEVEL COMPLETE
     ("MainMenu", "Main menu", "MainMenu", GREY)]))
 write("templates/ui/GameOver.json", screen("GameOver", "GAME OVER", (0.95, 0.3, 0.25, 1), "You were taken down.", [
     ("Restart", "Restart", "Restart", YELLOW),
-    ("MainMenu", "Main menu", "MainMenu", GREY)]))
+    ("MainMenu", "Main menu", "MainMenu", GREY)],
+    # A defeat is where the level's interstitial advert shows.
+    [{"type": "BuscaIterestitial"}]))
 
 # --- the scene --------------------------------------------------------------------------------
 
@@ -287,6 +289,8 @@ game = {"name": "Game",
 objects = [game, {"name": "Spawns", "children": spawns}] + objects
 # After the objectives the autopilot heads for the exit.
 objects.append({"name": "BotRoute", "children": [{"name": "End", "position": [0, 0, 44]}]})
+objects.append({"name": "PauseMenu", "template": "@templates/ui/PauseMenu.json"})
+objects.append({"name": "Interestitial", "behaviours": [{"type": "adCargaInterestitial"}]})
 write("scenes/Training.json", {"objects": objects})
 
 build = json.load(open(os.path.join(ROOT, "build.json")))
