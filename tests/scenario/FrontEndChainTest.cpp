@@ -96,6 +96,29 @@ TEST(FrontEndChain, FinishingTheTrainingPaysAndOpensTheTrainingButtons) {
     EXPECT_EQ(w["MainMenu/Wallet/MoneyValue:Text.text"], "10");
 }
 
+TEST(FrontEndChain, LocalPlaysMatchModesChooseOnTheSelectionScreenThenLoadTheirModesLevel) {
+    // Down to the entry, E chooses it, E again on the selection screen chooses player 1's soldier.
+    struct Case {
+        int entry;
+        const char* level;
+    } cases[] = {{1, "CoopArena"}, {2, "DuelArena"}, {3, "SurvivalYard"}, {4, "TowerLane"}};
+    for (const Case& c : cases) {
+        TempAssets dir;
+        json events = json::array();
+        for (int i = 0; i < c.entry; ++i) {
+            events.push_back({{"frame", 10 + 6 * i}, {"keys", {{"down", true}}}});
+            events.push_back({{"frame", 12 + 6 * i}, {"keys", {{"down", false}}}});
+        }
+        for (int f : {40, 70}) {
+            events.push_back({{"frame", f}, {"keys", {{"e", true}}}});
+            events.push_back({{"frame", f + 2}, {"keys", {{"e", false}}}});
+        }
+        dir.Write("s.json", json{{"events", events}}.dump());
+        json r = Play(dir, "--scene GameTypes --frames 100 --input " + dir.Path("s.json"));
+        EXPECT_EQ(r["scenes"], json::array({"GameTypes", kSelection, c.level})) << c.level;
+    }
+}
+
 TEST(FrontEndChain, IntoTheFirstMissionAndBack) {
     if (!Built("Mision0")) GTEST_SKIP() << "Mision0 is not built yet";
     // Mission 1 on the panel, Play on the selection screen, then the pause menu's main menu.
