@@ -12,6 +12,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -278,6 +279,28 @@ TEST_F(SelectionScreen, ABoughtSecondWeaponStartsInSlotOneOfTheNextLevel) {
     EXPECT_EQ(inv->actualWeaponTypes[1], kSmg);
     ASSERT_TRUE(inv->Weapon[1].alive());
     EXPECT_EQ(inv->Weapon[1]->name(), "Player_SMG");
+}
+
+TEST_F(SelectionScreen, AJoinedPlayerWearsTheColourOfTheModesLevel) {
+    using Mode = PrPlayerSettings::GameMode;
+    struct Case {
+        Mode mode;
+        bool coloured;  // with player 2's own colour, as the death match paints them
+    } cases[] = {{Mode::DeathMatch, true}, {Mode::Cooperative, false}, {Mode::TowerDefense, false}, {Mode::SinglePlayer, false}};
+    for (const Case& c : cases) {
+        Launch();
+        sel->playersSettings->TypeSelected = c.mode;
+        Press("Player2Start");
+        GameObject* shown = sel->actualPlayerPrefabs[1].get();
+        ASSERT_NE(shown, nullptr);
+        Transform* hips = shown->transform().Find("Hips/HipsMesh");
+        ASSERT_NE(hips, nullptr);
+        Color worn = hips->gameObject().GetComponent<MeshRenderer>()->material().GetColor(Name("_MaskedColorA"));
+        EXPECT_EQ(worn.a > 0, c.coloured) << static_cast<int>(c.mode);
+        if (c.coloured) {
+            EXPECT_EQ(worn.vec(), sel->playersSettings->playerColor[1].vec());
+        }
+    }
 }
 
 TEST_F(SelectionScreen, ThirteenMasksThenTheFirstAgain) {
