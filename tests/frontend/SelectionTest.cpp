@@ -303,6 +303,17 @@ TEST_F(SelectionScreen, AJoinedPlayerWearsTheColourOfTheModesLevel) {
     }
 }
 
+TEST_F(SelectionScreen, OnAFirstLaunchEveryWeaponWithAPriceIsForSale) {
+    // A weapon made from the free pistol would otherwise come owned with it.
+    Launch();
+    ASSERT_GE(sel->weaponList->weapons.size(), 8u);
+    for (const Ref<GameObject>& t : sel->weaponList->weapons) {
+        const PrWeapon* w = t ? t->GetComponent<PrWeapon>() : nullptr;
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->comprada, w->price <= 0) << w->WeaponName << " at " << w->price;
+    }
+}
+
 TEST_F(SelectionScreen, ThirteenMasksThenTheFirstAgain) {
     Launch();
     Mascaras* masks = world->Find("Mascaras")->GetComponent<Mascaras>();
