@@ -76,7 +76,7 @@ const std::string kEveryKind = R"(map
 #..................#
 #..s..t..f..p..m...#
 #...............e..#
-#..i..w..q..r..z...#
+#..i..w..q..r..z.d.#
 #..................#
 ####################
 entities
@@ -95,6 +95,7 @@ entities
     {"name": "Fire", "kind": "trap", "trap": "fire", "at": "f"},
     {"name": "Spikes", "kind": "trap", "trap": "spikes", "at": "p"},
     {"name": "Mine", "kind": "trap", "trap": "mine", "at": "m"},
+    {"name": "Hatch", "kind": "trap", "trap": "trapdoor", "at": "d"},
     {"name": "Gun", "kind": "turret", "at": "t"},
     {"name": "Supplies", "kind": "itemSpawner", "items": ["health", "grenades"], "every": 5, "at": "i"},
     {"name": "Brute", "kind": "enemy", "type": "brute", "at": "b", "route": ["b", "e"], "patrol": "pingpong"},
