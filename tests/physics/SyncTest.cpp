@@ -29,6 +29,12 @@ TEST_F(Sync, ChangesFromAboveAndAsideReachTheColliders) {
         {"crate to another layer", false, [](GameObject&, GameObject&, GameObject& c) { c.SetLayer(9); }, false, false},
         {"crate to another layer, body", true, [](GameObject&, GameObject&, GameObject& c) { c.SetLayer(9); }, false,
          false},
+        {"crate destroyed after its base turned", true,
+         [](GameObject& b, GameObject&, GameObject& c) {
+             b.transform().SetEulerAngles({0, 180, 0});
+             c.world().DestroyImmediate(&c);
+         },
+         false, false},
         {"crate under a new parent", false,
          [](GameObject& b, GameObject&, GameObject& c) {
              c.transform().SetParent(&b.transform(), false);
