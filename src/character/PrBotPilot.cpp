@@ -174,6 +174,7 @@ void PrBotPilot::Update() {
 
     Vec3 move(0), aim(0);
     bool fire = false;
+    onPath_ = false;
     if (enemy) {
         Vec3 to = enemy->transform().position() - me;
         to.y = 0;
@@ -184,14 +185,18 @@ void PrBotPilot::Update() {
             strafeTimer_ = 0;
             strafeSign_ = -strafeSign_;
         }
-        if (dist > keepDistance + 2)
+        // One it cannot see yet is walked to along the level's ways, not through the wall between.
+        const bool seen = Seen(*enemy);
+        if (!seen)
+            move = Toward(enemy->transform().position());
+        else if (dist > keepDistance + 2)
             move = dir + side * 0.3f;
         else if (dist < keepDistance - 2)
             move = -dir + side * 0.5f;
         else
             move = side;
         aim = dir;
-        fire = dist < fireRange;
+        fire = seen && dist < fireRange;
         grenadeTimer_ += dt;
         // A prop is worth a grenade sooner: it does not move and may set off its neighbours.
         const float interval = prop ? 1.5f : grenadeInterval;
@@ -211,7 +216,7 @@ void PrBotPilot::Update() {
     if (detour_ > 0) {
         detour_ -= dt;
         move = glm::cross(math::Up, math::Normalized(move)) * strafeSign_;
-    } else if (glm::length(move) > 0.1f) {
+    } else if (!onPath_ && glm::length(move) > 0.1f) {
         RaycastHit hit;
         Vec3 eye = me + Vec3(0, 0.8f, 0);
         if (PhysicsWorld::Of(world()).Raycast(eye, math::Normalized(move), hit, 1.2f, kAllLayers, QueryTriggers::Ignore) &&

@@ -50,6 +50,11 @@ private:
     // A breakable prop in sight and in front, to shoot like an enemy when nobody fights back.
     GameObject* NearestDestroyable(float& distance) const;
     bool Seen(const GameObject& enemy) const;
+    // The way to `goal` along the navigation mesh (PrBotPilotPath.cpp): the direction to walk now.
+    Vec3 Toward(const Vec3& goal);
+    static float FlatDistance(const Vec3& a, const Vec3& b);
+    // Whether a whole way leads there now (true where the level has no mesh).
+    bool Reachable(const Vec3& goal) const;
     void PickWanderPoint();
     void Drive(const Vec3& move, const Vec3& aim, bool fire);
 
@@ -76,6 +81,16 @@ private:
     float useWait_ = 0;                    // seconds before the next press
     Ref<GameObject> objectiveTarget_;      // the compass's last target
     float objectiveHold_ = 0;              // seconds to wait for the next objective
+    std::vector<Vec3> path_;               // corners of the way being walked
+    size_t pathCorner_ = 0;                // the corner walked to
+    Vec3 pathGoal_{0};
+    float pathTimer_ = 0;                  // seconds before the way is planned again
+    bool onPath_ = false;                  // the last step followed a planned way
+    struct Unreachable {
+        Ref<GameObject> what;
+        double until = 0;  // game time it is tried again
+    };
+    mutable std::vector<Unreachable> unreachable_;
 };
 
 }  // namespace rescate

@@ -7,6 +7,7 @@
 #include "character/UsableDeviceLink.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "weapons/TagsAndMessages.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr float kRouteReach = 1.2f;   // metres from a route point that count as there
 constexpr float kSpotMemory = 1.0f;   // metres around a taken pickup's spot it ignores
 constexpr float kPressPause = 0.5f;   // seconds between presses of use
+constexpr float kUnreachableFor = 4;  // seconds an unreachable pickup or device is left alone
 }  // namespace
 
 bool PrBotPilot::Seen(const GameObject& enemy) const {
@@ -46,12 +48,18 @@ GameObject* PrBotPilot::NearestTagged(Name tag) const {
             skip = skip || !device || !device->DeviceEnabled();
             for (const Ref<GameObject>& r : refused_) skip = skip || r.get() == go;
         }
+        for (const Unreachable& u : unreachable_) skip = skip || (u.what.get() == go && u.until > world().time().time);
         if (skip) continue;
         const float d = math::Distance(me, p);
         if (d < bestD) {
             bestD = d;
             best = go;
         }
+    }
+    // Behind a locked door or beyond a gap: left for a while, so the rest of the level goes on.
+    if (best && !Reachable(best->transform().position())) {
+        unreachable_.push_back({best, world().time().time + kUnreachableFor});
+        return nullptr;
     }
     return best;
 }
@@ -60,6 +68,8 @@ bool PrBotPilot::Errand(Vec3& move) {
     PrTopDownCharInventory* inv = inventory_.get();
     if (!inv) return false;
     move = Vec3(0);
+    const double now = world().time().time;
+    std::erase_if(unreachable_, [now](const Unreachable& u) { return u.until <= now || !u.what; });
     // A use or a pickup under way: stand still until it ends.
     if (inv->UsingObject) return true;
     useWait_ -= world().time().deltaTime;
@@ -101,9 +111,7 @@ bool PrBotPilot::Errand(Vec3& move) {
         }
     }
     if (!goal) return false;
-    Vec3 to = goal->transform().position() - transform().position();
-    to.y = 0;
-    if (math::Magnitude(to) > 0.3f) move = math::Normalized(to);
+    if (FlatDistance(goal->transform().position(), transform().position()) > 0.3f) move = Toward(goal->transform().position());
     return true;
 }
 

@@ -37,9 +37,7 @@ bool PrBotPilot::ObjectiveErrand(Vec3& move) {
         objectiveHold_ -= world().time().deltaTime;
         return true;
     }
-    Vec3 to = target->transform().position() - me;
-    to.y = 0;
-    if (math::Magnitude(to) > kStayRadius) move = math::Normalized(to);
+    if (FlatDistance(target->transform().position(), me) > kStayRadius) move = Toward(target->transform().position());
     return true;
 }
 
