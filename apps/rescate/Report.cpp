@@ -159,6 +159,7 @@ RunObserver::~RunObserver() { Log::SetListener(nullptr, nullptr); }
 
 void RunObserver::Add(nlohmann::json ending, int frame) {
     const std::string result = ending["result"];
+    tally_.Sample(world_);  // a death announced in this frame counts
     if (result == "level complete" || (result == "game over" && !ending.contains("winner")))
         ending.update(tally_.Details(world_, result == "level complete"));
     endedHere_ = true;
