@@ -67,7 +67,7 @@ TEST(LevelCompiler, BrokenSourcesSayWhatIsWrongAndWhere) {
          "t.level:11:57: console 'C' opens 'Gate', which is no door"},
         {"unknown kind", "map\n#####\n#1a.#\n#####\nentities\n{\"entities\": [{\"name\": \"X\", \"kind\": \"dragon\", \"at\": \"a\"}]}\n",
          "t.level:6:37: unknown kind 'dragon' (enemy, companion, key, ammo, grenades, health, shotgun, itemSpawner, console, turret, trap, "
-         "enemySpawner, hostage, camera, destroyable, prop)"},
+         "enemySpawner, hostage, camera, alarm, destroyable, search, prop)"},
         {"mark not on the map", "map\n#####\n#1..#\n#####\nentities\n{\"entities\": [{\"name\": \"K\", \"kind\": \"ammo\", \"at\": \"q\"}]}\n",
          "t.level:6:51: no mark 'q' on the map"},
         {"placed in a wall", "map\n#####\n#1..#\n#####\nentities\n{\"entities\": [{\"name\": \"K\", \"kind\": \"ammo\", \"at\": [1, 1]}]}\n",
@@ -84,6 +84,26 @@ TEST(LevelCompiler, BrokenSourcesSayWhatIsWrongAndWhere) {
         {"bad JSON", "map\n####\n#1.#\n####\nentities\n{\"entities\": [\n  {\"name\": \"K\" \"kind\": \"ammo\"}]}\n",
          "t.level:7:16: expected '}', got '\"'"},
         {"no entity list", "map\n####\n#1.#\n####\n", "t.level:5:1: expected a line 'entities' after the tile rows"},
+        {"kill naming a pickup", kRooms + "{\"entities\": [" + console + ",\n {\"name\": \"K\", \"kind\": \"ammo\", \"at\": \"b\"}],\n"
+                                 " \"objectives\": [{\"kind\": \"kill\", \"text\": \"Go\", \"targets\": [\"K\"]}]}\n",
+         "t.level:13:60: objective 1 names 'K', an ammo; kill takes enemies and enemy spawners"},
+        {"free naming a door", kRooms + "{\"entities\": [" + console + "],\n \"objectives\": [{\"kind\": \"free\", \"text\": \"Go\", \"targets\": [\"Door1\"]}]}\n",
+         "t.level:12:60: objective 1 names 'Door1', a door; free takes hostages"},
+        {"hold with no time", kRooms + "{\"entities\": [" + console + "],\n \"objectives\": [{\"kind\": \"hold\", \"text\": \"Stay\", \"at\": \"b\"}]}\n",
+         "t.level:12:17: missing 'time': the seconds to hold the zone"},
+        {"reach with no place", kRooms + "{\"entities\": [" + console + "],\n \"objectives\": [{\"kind\": \"reach\", \"text\": \"Go\"}]}\n",
+         "t.level:12:17: objective 1 (reach) needs either 'at' (a place) or 'targets' (one name)"},
+        {"camera guarding nothing", kRooms + "{\"entities\": [" + console + ",\n {\"name\": \"Cam\", \"kind\": \"camera\", \"at\": \"b\"}],\n"
+                                    " \"objectives\": [{\"kind\": \"cameras\", \"text\": \"Off\", \"targets\": [\"Cam\"]}]}\n",
+         "t.level:13:64: objective 1 names camera 'Cam', which guards nothing to destroy once it is off ('guards')"},
+        {"camera guarding a pickup", kRooms + "{\"entities\": [" + console + ",\n {\"name\": \"Cam\", \"kind\": \"camera\", \"at\": \"b\", \"guards\": \"C\"}]}\n",
+         "t.level:12:57: camera 'Cam' guards 'C', which is no destroyable"},
+        {"console for no camera", kRooms + "{\"entities\": [" + console + ",\n {\"name\": \"C2\", \"kind\": \"console\", \"disables\": \"Door1\", \"at\": \"b\"}]}\n",
+         "t.level:12:48: console 'C2' disables 'Door1', which is no camera"},
+        {"waiting for no objective", kRooms + "{\"entities\": [" + console + ",\n {\"name\": \"K\", \"kind\": \"ammo\", \"at\": \"b\", \"objective\": \"Later\"}]}\n",
+         "t.level:12:56: entity 'K' waits for objective 'Later', which is no objective"},
+        {"unknown objective kind", kRooms + "{\"entities\": [" + console + "],\n \"objectives\": [{\"kind\": \"dance\", \"text\": \"Go\"}]}\n",
+         "t.level:12:26: objective kind 'dance' is not reach, kill, destroy, collect, hold, free, search or cameras"},
     };
     for (const Broken& b : cases) {
         CompiledLevel out = CompileLevel(b.source, "t.level", RealAssets());
