@@ -146,6 +146,7 @@ void PrBotPilot::Drive(const Vec3& move, const Vec3& aim, bool fire) {
 }
 
 void PrBotPilot::Update() {
+    if (!huntPlayers) CollectReward();
     PrTopDownCharInventory* inv = inventory_.get();
     if (!controller_ || !inv || inv->isDead) {
         if (controller_) Drive(Vec3(0), Vec3(0), false);

@@ -43,10 +43,14 @@ private:
     // Where to go when nobody is to be fought: a pickup, a device, the next point of the
     // scene's route; false when there is nothing of the kind. Presses use on what is in reach.
     bool Errand(Vec3& move);
-    GameObject* NearestTagged(Name tag) const;
+    // The nearest of a tag within `within` metres that a way leads to (alive, for enemies and props).
+    GameObject* NearestTagged(Name tag, float within = 1e9f) const;
     // The objectives' part of the errands (PrBotPilotObjectives.cpp): where the compass points,
     // and staying there (a zone to hold) until the objective lets go of it.
-    bool ObjectiveErrand(Vec3& move);
+    // Presses the level-complete screen's reward button once it shows.
+    void CollectReward();
+    enum class ObjectiveStep { None, Going, Waiting };
+    ObjectiveStep ObjectiveErrand(Vec3& move);
     // A breakable prop in sight and in front, to shoot like an enemy when nobody fights back.
     GameObject* NearestDestroyable(float& distance) const;
     bool Seen(const GameObject& enemy) const;
@@ -81,6 +85,10 @@ private:
     float useWait_ = 0;                    // seconds before the next press
     Ref<GameObject> objectiveTarget_;      // the compass's last target
     float objectiveHold_ = 0;              // seconds to wait for the next objective
+    float reachCheck_ = 0;                 // seconds before the way to the target is looked for again
+    bool targetReachable_ = false;
+    float rewardLook_ = 0;                 // seconds before it looks for the reward button again
+    bool rewardTaken_ = false;
     std::vector<Vec3> path_;               // corners of the way being walked
     size_t pathCorner_ = 0;                // the corner walked to
     Vec3 pathGoal_{0};

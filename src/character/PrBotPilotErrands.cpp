@@ -10,6 +10,7 @@
 #include "platform/navigation/NavigationSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "weapons/DamageTargets.h"
 #include "weapons/TagsAndMessages.h"
 
 namespace rescate {
@@ -18,7 +19,8 @@ namespace {
 constexpr float kRouteReach = 1.2f;   // metres from a route point that count as there
 constexpr float kSpotMemory = 1.0f;   // metres around a taken pickup's spot it ignores
 constexpr float kPressPause = 0.5f;   // seconds between presses of use
-constexpr float kUnreachableFor = 4;  // seconds an unreachable pickup or device is left alone
+constexpr float kUnreachableFor = 4;
+constexpr float kCloseBy = 5;         // metres within which a pickup is taken on the way  // seconds an unreachable pickup or device is left alone
 }  // namespace
 
 bool PrBotPilot::Seen(const GameObject& enemy) const {
@@ -32,17 +34,21 @@ bool PrBotPilot::Seen(const GameObject& enemy) const {
     return &t == &enemy.transform() || t.IsChildOf(enemy.transform()) || t.IsChildOf(transform());
 }
 
-GameObject* PrBotPilot::NearestTagged(Name tag) const {
+GameObject* PrBotPilot::NearestTagged(Name tag, float within) const {
     std::vector<GameObject*>& found = scratch_;
     found.clear();
     world().FindGameObjectsWithTag(tag, found);
     const Vec3 me = transform().position();
     GameObject* best = nullptr;
-    float bestD = 1e9f;
+    float bestD = within;
     for (GameObject* go : found) {
         const Vec3 p = go->transform().position();
-        bool skip = false;
-        for (const Vec3& t : taken_) skip = skip || math::Distance(t, p) < kSpotMemory;
+        bool skip = !go->activeInHierarchy() || go->destroying();
+        if (tag == tags::Destroyable || tag == tags::Enemy) {
+            const DamageTarget t = DamageTargets::Find(*go, tag == tags::Enemy ? TargetKind::EnemyAI : TargetKind::Destroyable);
+            skip = skip || !t || t.dead() || (inventory_ && t.team() == inventory_->team);
+        }
+        for (const Vec3& t : taken_) skip = skip || (tag == tags::Pickup && math::Distance(t, p) < kSpotMemory);
         if (tag == tags::Usable) {
             UsableDeviceLink* device = UsableDeviceLink::On(*go);
             skip = skip || !device || !device->DeviceEnabled();
@@ -97,9 +103,20 @@ bool PrBotPilot::Errand(Vec3& move) {
             }
         }
     }
-    GameObject* goal = NearestTagged(tags::Pickup);
+    // What lies close by is taken on the way; then the objective, while a way leads to it; then
+    // the rest of the pickups and the devices (the key and the console of a door in the way).
+    GameObject* goal = NearestTagged(tags::Pickup, kCloseBy);
+    bool waiting = false;
+    if (!goal) {
+        const ObjectiveStep step = ObjectiveErrand(move);
+        if (step == ObjectiveStep::Going) return true;
+        waiting = step == ObjectiveStep::Waiting;
+    }
+    if (!goal) goal = NearestTagged(tags::Pickup);
     if (!goal) goal = NearestTagged(tags::Usable);
-    if (!goal && ObjectiveErrand(move)) return true;
+    if (!goal && waiting) return true;  // the next objective starts in a moment, here
+    // Props to break: a destroy objective of several targets has no compass.
+    if (!goal) goal = NearestTagged(tags::Destroyable);
     while (!goal && routeIndex_ < route_.size()) {
         GameObject* p = route_[routeIndex_].get();
         if (p && math::Distance(transform().position(), p->transform().position()) > kRouteReach) {
@@ -107,9 +124,12 @@ bool PrBotPilot::Errand(Vec3& move) {
         } else if (routeIndex_ + 1 < route_.size()) {
             ++routeIndex_;
         } else {
-            return true;  // at the end of the route: stay
+            break;
         }
     }
+    // At the route's end with the level not done: go and find who is left.
+    if (!goal) goal = NearestTagged(tags::Enemy);
+    if (!goal) return routeIndex_ < route_.size() || !route_.empty();
     if (!goal) return false;
     if (FlatDistance(goal->transform().position(), transform().position()) > 0.3f) move = Toward(goal->transform().position());
     return true;
