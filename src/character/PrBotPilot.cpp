@@ -188,10 +188,9 @@ void PrBotPilot::Update() {
         }
         // One it cannot see yet is walked to along the level's ways, not through the wall between.
         const bool seen = Seen(*enemy);
-        if (!seen)
-            move = Toward(enemy->transform().position());
-        else if (dist > keepDistance + 2)
-            move = dir + side * 0.3f;
+        // Closing in follows the level's ways too: the straight line may run along a wall.
+        if (!seen || dist > keepDistance + 2)
+            move = Toward(enemy->transform().position()) + (seen ? side * 0.3f : Vec3(0));
         else if (dist < keepDistance - 2)
             move = -dir + side * 0.5f;
         else
