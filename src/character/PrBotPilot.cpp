@@ -166,6 +166,12 @@ void PrBotPilot::Update() {
     GameObject* enemy = NearestEnemy(dist);
     bool prop = false;
     if (!enemy && !huntPlayers) prop = (enemy = NearestDestroyable(dist)) != nullptr;
+    float turretDist = 0;
+    if (GameObject* turret = huntPlayers || prop ? nullptr : NearestDestroyable(turretDist, true); turret && (!enemy || turretDist < dist)) {
+        enemy = turret;
+        dist = turretDist;
+        prop = true;
+    }
     float rivalDist = 0;
     if (GameObject* rival = NearestRival(rivalDist); rival && (!enemy || rivalDist < dist)) {
         enemy = rival;

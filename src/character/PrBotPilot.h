@@ -52,7 +52,8 @@ private:
     enum class ObjectiveStep { None, Going, Waiting };
     ObjectiveStep ObjectiveErrand(Vec3& move);
     // A breakable prop in sight and in front, to shoot like an enemy when nobody fights back.
-    GameObject* NearestDestroyable(float& distance) const;
+    // `turretsOnly`: just the turrets that fire at players, in sight all round.
+    GameObject* NearestDestroyable(float& distance, bool turretsOnly = false) const;
     bool Seen(const GameObject& enemy) const;
     // The way to `goal` along the navigation mesh (PrBotPilotPath.cpp): the direction to walk now.
     Vec3 Toward(const Vec3& goal);

@@ -8,6 +8,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
 #include "weapons/DamageTargets.h"
+#include "weapons/PrTurret.h"
 #include "weapons/TagsAndMessages.h"
 
 namespace rescate {
@@ -68,7 +69,7 @@ void PrBotPilot::CollectReward() {
     button->Click();
 }
 
-GameObject* PrBotPilot::NearestDestroyable(float& distance) const {
+GameObject* PrBotPilot::NearestDestroyable(float& distance, bool turretsOnly) const {
     std::vector<GameObject*>& props = scratch_;
     props.clear();
     world().FindGameObjectsWithTag(tags::Destroyable, props);
@@ -79,10 +80,14 @@ GameObject* PrBotPilot::NearestDestroyable(float& distance) const {
     for (GameObject* p : props) {
         DamageTarget t = DamageTargets::Find(*p, TargetKind::Destroyable);
         if (!t || t.dead() || (inventory_ && t.team() == inventory_->team)) continue;
+        // A turret that fires at players is a threat wherever it stands round it.
+        const PrTurret* turret = p->GetComponent<PrTurret>();
+        const bool threat = turret && turret->attackPlayers && turret->isActive;
+        if (turretsOnly && !threat) continue;
         Vec3 to = p->transform().position() - me;
         to.y = 0;
         const float d = math::Magnitude(to);
-        if (d >= distance || d < 1e-3f || glm::dot(to / d, ahead) < kPropAhead || !Seen(*p)) continue;
+        if (d >= distance || d < 1e-3f || (!threat && glm::dot(to / d, ahead) < kPropAhead) || !Seen(*p)) continue;
         distance = d;
         best = p;
     }
