@@ -54,7 +54,10 @@ private:
     // A breakable prop in sight and in front, to shoot like an enemy when nobody fights back.
     // `turretsOnly`: just the turrets that fire at players, in sight all round.
     GameObject* NearestDestroyable(float& distance, bool turretsOnly = false) const;
-    bool Seen(const GameObject& enemy) const;
+    // `low`: a prop, seen along the line to its middle instead of a body's chest.
+    bool Seen(const GameObject& enemy, bool low = false) const;
+    // A prop that a running objective wants destroyed: it stands under that objective's object.
+    static bool UnderRunningObjective(const GameObject& go);
     // The way to `goal` along the navigation mesh (PrBotPilotPath.cpp): the direction to walk now.
     Vec3 Toward(const Vec3& goal);
     static float FlatDistance(const Vec3& a, const Vec3& b);
@@ -62,6 +65,8 @@ private:
     bool Reachable(const Vec3& goal) const;
     void PickWanderPoint();
     void Drive(const Vec3& move, const Vec3& aim, bool fire);
+    // Reloads an empty (or, between fights, a low) magazine; swaps a weapon that has nothing left.
+    void KeepArmed(bool fighting);
 
     Ref<PrTopDownCharController> controller_;
     Ref<PrTopDownCharInventory> inventory_;
@@ -88,6 +93,11 @@ private:
     float objectiveHold_ = 0;              // seconds to wait for the next objective
     float reachCheck_ = 0;                 // seconds before the way to the target is looked for again
     bool targetReachable_ = false;
+    Ref<GameObject> propGoal_;             // the prop it is on its way to break
+    float propChase_ = 0;                  // seconds it has been after it
+    float throwAim_ = 0;                   // seconds the fire stick still aims a thrown grenade
+    float throwDistance_ = 0;              // metres to what the grenade is thrown at
+    float weaponSwap_ = 0;                 // seconds before an empty weapon may be swapped again
     float rewardLook_ = 0;                 // seconds before it looks for the reward button again
     bool rewardTaken_ = false;
     std::vector<Vec3> path_;               // corners of the way being walked

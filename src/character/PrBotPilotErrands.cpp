@@ -5,6 +5,9 @@
 
 #include "character/PrTopDownCharInventory.h"
 #include "character/UsableDeviceLink.h"
+#include <nlohmann/json.hpp>
+
+#include "platform/core/ClassInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavigationSystem.h"
@@ -19,13 +22,27 @@ namespace {
 constexpr float kRouteReach = 1.2f;   // metres from a route point that count as there
 constexpr float kSpotMemory = 1.0f;   // metres around a taken pickup's spot it ignores
 constexpr float kPressPause = 0.5f;   // seconds between presses of use
-constexpr float kUnreachableFor = 4;
-constexpr float kCloseBy = 5;         // metres within which a pickup is taken on the way  // seconds an unreachable pickup or device is left alone
+constexpr float kUnreachableFor = 4;  // seconds an unreachable pickup or device is left alone
+constexpr float kCloseBy = 5;         // metres within which a pickup is taken on the way
+constexpr float kPropPatience = 15;   // seconds it walks after one prop before it leaves it
 }  // namespace
 
-bool PrBotPilot::Seen(const GameObject& enemy) const {
-    const Vec3 eye = transform().position() + Vec3(0, 1.4f, 0);
-    const Vec3 to = enemy.transform().position() + Vec3(0, 1.2f, 0) - eye;
+// A prop that a running objective wants destroyed: it stands under that objective's object.
+// The objectives live above the character, so their flag is read through its reflected field.
+bool PrBotPilot::UnderRunningObjective(const GameObject& go) {
+    static const ClassInfo* objective = ClassInfo::Find("PrObjective");
+    static const FieldInfo* active = objective ? objective->FindFieldNamed("objectiveActive") : nullptr;
+    if (!objective || !active) return false;
+    for (const Transform* t = go.transform().parent(); t; t = t->parent())
+        if (Behaviour* b = t->gameObject().GetComponent(*objective)) return active->save(b) == true;
+    return false;
+}
+
+bool PrBotPilot::Seen(const GameObject& enemy, bool low) const {
+    // Along the line its shots take, from the gun to the target's chest, or a low prop's middle:
+    // what stops a bullet (a console, low cover) hides the target.
+    const Vec3 eye = transform().position() + Vec3(0, 1.2f, 0);
+    const Vec3 to = enemy.transform().position() + Vec3(0, low ? 0.6f : 1.2f, 0) - eye;
     const float d = math::Magnitude(to);
     if (d < 1e-3f) return true;
     RaycastHit hit;
@@ -47,6 +64,7 @@ GameObject* PrBotPilot::NearestTagged(Name tag, float within) const {
         if (tag == tags::Destroyable || tag == tags::Enemy) {
             const DamageTarget t = DamageTargets::Find(*go, tag == tags::Enemy ? TargetKind::EnemyAI : TargetKind::Destroyable);
             skip = skip || !t || t.dead() || (inventory_ && t.team() == inventory_->team);
+            skip = skip || (tag == tags::Destroyable && !UnderRunningObjective(*go));
         }
         for (const Vec3& t : taken_) skip = skip || (tag == tags::Pickup && math::Distance(t, p) < kSpotMemory);
         if (tag == tags::Usable) {
@@ -116,7 +134,20 @@ bool PrBotPilot::Errand(Vec3& move) {
     if (!goal) goal = NearestTagged(tags::Usable);
     if (!goal && waiting) return true;  // the next objective starts in a moment, here
     // Props to break: a destroy objective of several targets has no compass.
-    if (!goal) goal = NearestTagged(tags::Destroyable);
+    if (!goal) {
+        goal = NearestTagged(tags::Destroyable);
+        if (goal != propGoal_.get()) {
+            propGoal_ = goal;
+            propChase_ = 0;
+        }
+        propChase_ += world().time().deltaTime;
+        // One that will not break in a while (out of its reach, or too tough) is left for good.
+        if (goal && propChase_ > kPropPatience) {
+            unreachable_.push_back({goal, 1e18});
+            propGoal_ = nullptr;
+            goal = nullptr;
+        }
+    }
     while (!goal && routeIndex_ < route_.size()) {
         GameObject* p = route_[routeIndex_].get();
         if (p && math::Distance(transform().position(), p->transform().position()) > kRouteReach) {

@@ -84,10 +84,12 @@ GameObject* PrBotPilot::NearestDestroyable(float& distance, bool turretsOnly) co
         const PrTurret* turret = p->GetComponent<PrTurret>();
         const bool threat = turret && turret->attackPlayers && turret->isActive;
         if (turretsOnly && !threat) continue;
+        // Other props are left alone: bullets that fly over a low one would only be wasted.
+        if (!threat && !UnderRunningObjective(*p)) continue;
         Vec3 to = p->transform().position() - me;
         to.y = 0;
         const float d = math::Magnitude(to);
-        if (d >= distance || d < 1e-3f || (!threat && glm::dot(to / d, ahead) < kPropAhead) || !Seen(*p)) continue;
+        if (d >= distance || d < 1e-3f || (!threat && p != propGoal_.get() && glm::dot(to / d, ahead) < kPropAhead) || !Seen(*p, !threat)) continue;
         distance = d;
         best = p;
     }
