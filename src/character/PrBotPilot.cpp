@@ -204,6 +204,10 @@ void PrBotPilot::Update() {
         enemy = rival;
         dist = rivalDist;
     }
+    // With nothing left to shoot it stops trading fire and goes on (an ammunition pickup may be
+    // among its errands).
+    if (PrWeapon* w = inv->activeWeapon(); enemy && w && !w->Reloading && w->ActualBullets == 0 && w->ActualClips == 0 && weaponSwap_ > 0)
+        enemy = nullptr;
     target_ = enemy;
 
     Vec3 move(0), aim(0);
