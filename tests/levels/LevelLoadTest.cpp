@@ -76,7 +76,7 @@ const std::string kEveryKind = R"(map
 #..................#
 #..s..t..f..p..m...#
 #...............e..#
-#..i..w..q..r..z...#
+#..i..w..q..r..z.d.#
 #..................#
 ####################
 entities
@@ -95,6 +95,7 @@ entities
     {"name": "Fire", "kind": "trap", "trap": "fire", "at": "f"},
     {"name": "Spikes", "kind": "trap", "trap": "spikes", "at": "p"},
     {"name": "Mine", "kind": "trap", "trap": "mine", "at": "m"},
+    {"name": "Hatch", "kind": "trap", "trap": "trapdoor", "at": "d"},
     {"name": "Gun", "kind": "turret", "at": "t"},
     {"name": "Supplies", "kind": "itemSpawner", "items": ["health", "grenades"], "every": 5, "at": "i"},
     {"name": "Brute", "kind": "enemy", "type": "brute", "at": "b", "route": ["b", "e"], "patrol": "pingpong"},
@@ -133,11 +134,12 @@ TEST(LevelLoad, AlarmsCallTheEnemiesAround) {
 #1...........................#
 #............................#
 #.....a.....c...........g....#
-#............................#
+#.........................t..#
 ##############################
 entities
 {"entities": [
   {"name": "Siren", "kind": "alarm", "radius": 12, "at": "a"},
+  {"name": "Wire", "kind": "alarm", "radius": 5, "tripwire": [2, 2], "at": "t"},
   {"name": "Cam", "kind": "camera", "alarm": true, "radius": 40, "at": "c", "facing": "west"},
   {"name": "Near", "kind": "enemy", "at": [10, 2], "route": [[10, 2], [12, 2]], "overrides": {":PrEnemyAI": {"canAttack": false}}},
   {"name": "Far", "kind": "enemy", "at": "g", "route": ["g", [27, 2]], "overrides": {":PrEnemyAI": {"canAttack": false}}}
@@ -157,8 +159,23 @@ entities
     EXPECT_EQ(siren->timesRaised, 1);
     EXPECT_FLOAT_EQ(near->actualAlarmedTimer, near->alarmedTimer) << "a guard in the radius comes to look";
     EXPECT_FLOAT_EQ(far->actualAlarmedTimer, 0) << "one beyond it hears nothing";
+    EXPECT_TRUE(siren->ringing);
     siren->gameObject().SendMessage(Name("RaiseAlarm"));
     EXPECT_EQ(siren->timesRaised, 1) << "re-arming";
+    EXPECT_EQ(siren->lamp->activeSelf(), true);
+
+    // A tripwire rings when a player walks into it, and the siren without one does not.
+    auto* wire = world.Find("Wire")->GetComponent<LevelAlarm>();
+    ASSERT_NE(wire, nullptr);
+    player->transform().SetPosition(world.Find("Wire")->transform().position());
+    world.RunFrames(10);
+    EXPECT_EQ(wire->timesRaised, 1);
+    player->transform().SetPosition(world.Find("Siren")->transform().position());
+    world.RunFrames(5 * 60);
+    EXPECT_EQ(siren->timesRaised, 1);
+    EXPECT_FALSE(siren->ringing) << "the lamp goes out after its ring time";
+    player->transform().SetPosition(Vec3(-13.5f, 0, 1.5f));
+    world.RunFrames(10);
 
     auto* cam = world.Find("Cam")->GetComponent<LevelAlarm>();
     ASSERT_NE(cam, nullptr);

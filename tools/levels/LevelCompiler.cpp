@@ -443,7 +443,6 @@ private:
                 const char* field = camera ? "disables" : "raises";
                 std::string target = Text(e[field], Ptr(ptr, field), field);
                 over[":PrUsableDevice"]["MessageToSend"] = camera ? "DeactivateCamera" : "RaiseAlarm";
-                over[":PrUsableDevice"]["oneUse"] = true;
                 const std::string fptr = Ptr(ptr, field);
                 links_.push_back([this, name, target, camera, fptr] {
                     auto it = names_.find(target);
@@ -454,6 +453,8 @@ private:
                 });
             }
             if (e.contains("key")) over[":PrUsableDevice"]["KeyType"] = KeyColour(e, ptr, false);
+            // A door opened or a camera switched off stays so: a second use would undo it.
+            over[":PrUsableDevice"]["oneUse"] = true;
             WallBeside(at, facing);
         } else if (kind == "turret") {
             Allow(e, ptr, kind, {"friendly"});
@@ -461,9 +462,10 @@ private:
             obj["template"] = TemplateOf(e, ptr, friendly ? "combat/FriendlyTurret" : "combat/Turret");
         } else if (kind == "trap") {
             Allow(e, ptr, kind, {"trap"});
-            static const std::map<std::string, std::string> t{{"fire", "FireTrap"}, {"spikes", "SpikeTrap"}, {"mine", "Mine"}};
-            std::string which = Text(Need(e, ptr, "trap", "fire, spikes or mine"), Ptr(ptr, "trap"), "trap");
-            if (!t.count(which)) Fail(Ptr(ptr, "trap"), "'trap' is fire, spikes or mine, got \"" + which + "\"");
+            static const std::map<std::string, std::string> t{
+                {"fire", "FireTrap"}, {"spikes", "SpikeTrap"}, {"mine", "Mine"}, {"trapdoor", "TrapDoor"}};
+            std::string which = Text(Need(e, ptr, "trap", "fire, spikes, mine or trapdoor"), Ptr(ptr, "trap"), "trap");
+            if (!t.count(which)) Fail(Ptr(ptr, "trap"), "'trap' is fire, spikes, mine or trapdoor, got \"" + which + "\"");
             obj["template"] = TemplateOf(e, ptr, "combat/" + t.at(which));
         } else if (kind == "enemySpawner") {
             Allow(e, ptr, kind, {"enemies", "every", "alive", "total", "route", "delay", "perCycle", "radius", "faster", "hunt"});
@@ -987,7 +989,9 @@ private:
         objects.push_back({{"name", "Mascaras"}, {"behaviours", Json::array({{{"type", "Mascaras"}, {"mascaras", masks}}})}});
         objects.push_back(Outskirts());
 
-        Json settings = {{"ambientLight", Vec(0.4, 0.42, 0.48)}};
+        // A level always has its navigation mesh, also when its only enemies wait for an
+        // objective (inactive at the load, when the mesh is baked).
+        Json settings = {{"ambientLight", Vec(0.4, 0.42, 0.48)}, {"navigation", Json::object()}};
         if (d.contains("ambient")) {
             const Json& a = d["ambient"];
             if (!a.is_array() || a.size() != 3 || !a[0].is_number() || !a[1].is_number() || !a[2].is_number())
