@@ -15,22 +15,20 @@ TEST(FrontEndChain, StartUpMenuSelectionAndBack) {
     TempAssets dir;
     std::string script = std::string(RESCATE_SOURCE_DIR) + "/tests/scenario/scripts/front_end_chain.json";
     std::string report = dir.Path("r.json");
-    std::string cmd = std::string(RESCATE_BIN_DIR) + "/rescate --headless --scene Inicio --frames 170 --store " + dir.Path("s.db") +
+    std::string cmd = std::string(RESCATE_BIN_DIR) + "/rescate --headless --scene Inicio --frames 230 --store " + dir.Path("s.db") +
                       " --input " + script + " --report " + report + " > " + dir.Path("out.txt") + " 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream in(report);
     nlohmann::json r = nlohmann::json::parse(in);
-    EXPECT_EQ(r["scene"], "Profersor");
-    // Every scene it went through, in order: the click on "Mission 1" opened the selection.
-    EXPECT_EQ(r["scenes"], nlohmann::json::array({"Inicio", "Profersor", "1_DemoScene_CharacterSelectionSinglePlayer", "Profersor"}));
-    // What the selection screen said, in the order the player did it.
+    EXPECT_EQ(r["scene"], "Mision0");
+    // Every scene it went through, in order: the click on "Mission 1" opened the selection, its
+    // back key returned to the menu, and the second time Play on the first soldier began the mission.
+    EXPECT_EQ(r["scenes"], nlohmann::json::array({"Inicio", "Profersor", "1_DemoScene_CharacterSelectionSinglePlayer", "Profersor",
+                                                  "1_DemoScene_CharacterSelectionSinglePlayer", "Mision0"}));
+    // What the selection screen said: the second soldier is locked on a first launch.
     std::vector<std::string> said;
     for (const auto& l : r["log"]) said.push_back(l["text"]);
-    auto at = [&](const std::string& line) { return std::find(said.begin(), said.end(), line) - said.begin(); };
-    ptrdiff_t notBuilt = at("\"Mision0\" is not built yet"), locked = at("This character needs 1000 experience");
-    ASSERT_LT(notBuilt, static_cast<ptrdiff_t>(said.size()));
-    ASSERT_LT(locked, static_cast<ptrdiff_t>(said.size()));
-    EXPECT_LT(notBuilt, locked);
+    EXPECT_NE(std::find(said.begin(), said.end(), "This character needs 1000 experience"), said.end());
     // The keys the start-up scene, the main menu and the selection screen make on a first launch.
     const auto& store = r["store"];
     for (const char* key : {"dinero", "EXP", "mision", "misionElegida", "training", "hayM", "tranguio"}) {

@@ -4,6 +4,7 @@
 // the saved progress.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -45,6 +46,12 @@ TEST_P(MissionPlay, TheAutopilotCompletesTheLevelAndCollectsTheReward) {
     EXPECT_GT(o["time"].get<double>(), 5.0);
     // The run ends a moment after the screen, not at its length cap.
     EXPECT_LT(r["frames"].get<int>(), o["frame"].get<int>() + 120);
+    // The par of the level's note, and the run's time against it.
+    ASSERT_TRUE(o.contains("par")) << o.dump();
+    const double diff = o["time"].get<double>() - o["par"].get<double>();
+    EXPECT_NEAR(o["parDifference"].get<double>(), diff, 0.11);
+    const std::string says = o["versusPar"];
+    EXPECT_NE(says.find(std::abs(diff) < 0.05 ? "on par" : diff < 0 ? "under par" : "over par"), std::string::npos) << says;
     EXPECT_EQ(r["store"][level.progressKey], level.progress);
     EXPECT_EQ(r["store"]["EXP"], 50);
     EXPECT_EQ(r["store"]["dinero"], 10);
