@@ -38,9 +38,9 @@ void LevelTally::Sample(World& world) {
         fallen_.push_back(ai);
         ++kills_;
     }
-    std::vector<PrTopDownCharController*> players;
-    world.FindObjectsOfType(players);
-    for (PrTopDownCharController* p : players) {
+    players_.clear();
+    world.FindObjectsOfType(players_);
+    for (PrTopDownCharController* p : players_) {
         if (p->playerNmb < 1 || p->playerNmb > 4) continue;
         if (p->m_isDead && !wasDead_[p->playerNmb]) ++deaths_;
         wasDead_[p->playerNmb] = p->m_isDead;

@@ -14,6 +14,7 @@ namespace rescate {
 
 class World;
 class PrEnemyAI;
+class PrTopDownCharController;
 
 class LevelTally {
 public:
@@ -30,7 +31,8 @@ private:
     int deaths_ = 0;
     std::vector<Ref<PrEnemyAI>> fallen_;  // counted already
     std::vector<bool> wasDead_ = std::vector<bool>(5, false);  // by player number
-    mutable std::vector<PrEnemyAI*> scratch_;
+    std::vector<PrEnemyAI*> scratch_;              // reused every frame
+    std::vector<PrTopDownCharController*> players_;
 };
 
 // The seconds of the par line in a level source's note, when it has one.
