@@ -342,7 +342,7 @@ private:
         for (auto& [k, v] : d.items())
             if (k != "entities" && k != "objectives" && k != "botRoute" && k != "ambient" && k != "spawnFacing")
                 Fail(Ptr("", k), "unknown field '" + k + "' (expected entities, objectives, botRoute, ambient, spawnFacing)");
-        for (const char* n : {"Game", "Spawns", "Sun", "Floor", "Walls", "Cover", "Routes", "BotRoute", "PauseMenu", "Mascaras", "Outskirts"})
+        for (const char* n : {"Game", "Spawns", "Sun", "Floor", "Walls", "Cover", "Routes", "BotRoute", "PauseMenu", "Interestitial", "Mascaras", "Outskirts"})
             reserved_.insert(n);
         for (const Door& door : doors_) names_[door.name] = {door.name, "door", {door.tiles[1].first + 0.5, door.tiles[1].second + 0.5}};
         if (!endTiles_.empty()) names_["EndZone"] = {"Game/EndZone", "end zone", Place(Json("EndZone"), "")};
@@ -984,6 +984,8 @@ private:
         }
         if (!botRoute_.empty()) objects.push_back({{"name", "BotRoute"}, {"children", botRoute_}});
         objects.push_back({{"name", "PauseMenu"}, {"template", "@templates/ui/PauseMenu.json"}});
+        // The game-over screen shows the level's interstitial advert, loaded as the level starts.
+        objects.push_back({{"name", "Interestitial"}, {"behaviours", Json::array({{{"type", "adCargaInterestitial"}}})}});
         Json masks = Json::array();
         for (int i = 0; i < 13; ++i) masks.push_back("@templates/masks/Mask" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".json");
         objects.push_back({{"name", "Mascaras"}, {"behaviours", Json::array({{{"type", "Mascaras"}, {"mascaras", masks}}})}});
