@@ -177,12 +177,20 @@ struct RunContext {
     }
 };
 
-int RunHeadless(RunContext& run, int frames) {
+// An autopilot run given no length plays its level to the end, however long that takes
+// (within kBotRunCap), and stops a moment after the level or the match ends.
+constexpr int kBotRunCap = 60 * 60 * 20;
+constexpr int kAfterEnding = 60;
+
+int RunHeadless(RunContext& run, int frames, bool untilEnded) {
     World& world = run.world;
+    int endedAt = -1;
     while (run.ran < frames && !world.quitRequested()) {
         run.FrameBegins();
         run.Step();
         if (!run.FrameDone()) return kBadInput;
+        if (untilEnded && endedAt < 0 && run.observer && run.observer->ended()) endedAt = run.ran;
+        if (endedAt >= 0 && run.ran >= endedAt + kAfterEnding) break;
     }
     int rc = run.Finish();
     Say("Ran %d frames of %s (%.2f s of game time)\n", run.ran, world.scenes().activeSceneName().c_str(),
@@ -386,8 +394,9 @@ int Run(int argc, char** argv) {
     }
 
     if (o.headless) {
-        int frames = run.replay ? recording.frameCount : FramesToRun(o, scripted ? &script : nullptr);
-        return RunHeadless(run, frames);
+        const bool untilEnded = o.bot && !run.replay && !scripted && !o.demo && o.frames < 0 && o.seconds < 0;
+        int frames = run.replay ? recording.frameCount : untilEnded ? kBotRunCap : FramesToRun(o, scripted ? &script : nullptr);
+        return RunHeadless(run, frames, untilEnded);
     }
 #ifdef RESCATE_HAVE_DISPLAY
     return RunWindowed(run, settings);

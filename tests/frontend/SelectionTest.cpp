@@ -128,11 +128,10 @@ TEST_F(SelectionScreen, CharactersOpenWithExperience) {
     while (sel->jugador != 1) sel->nextCharacter();
     sel->seleccionar();
     Step(2);
-    // The chosen mission is not built yet: the screen stays, says so once, and lets the player choose again.
-    EXPECT_EQ(Active(), kScreen);
-    EXPECT_EQ(Log::Count("\"Mision3\" is not built yet"), 1u);
-    EXPECT_EQ(sel->playerReadyCount, 0);
-    EXPECT_FALSE(sel->characterSelected[0]);
+    // An open character is chosen, and the chosen mission is asked for (the scenario runs play it).
+    EXPECT_TRUE(sel->characterSelected[0]);
+    EXPECT_EQ(sel->playerReadyCount, 1);
+    EXPECT_FALSE(Log::Contains("\"Mision3\" is not built yet"));
 }
 
 TEST_F(SelectionScreen, TheLevelWaitsForEveryJoinedPlayer) {
@@ -159,6 +158,9 @@ TEST_F(SelectionScreen, TheLevelWaitsForEveryJoinedPlayer) {
 
 TEST_F(SelectionScreen, KeysAndPadWalkTheBarAndTheShop) {
     Launch();
+    // A level that is not built: the choice says so, and the screen stays for another try.
+    sel->playersSettings->TypeSelected = PrPlayerSettings::GameMode::Cooperative;
+    sel->levelSettings->availableCoopLevels = {"Mision9"};
     auto& devices = Input::Of(*world).devices();
     devices.pads[0].connected = true;
     auto tap = [&](Key k) {
@@ -203,7 +205,10 @@ TEST_F(SelectionScreen, KeysAndPadWalkTheBarAndTheShop) {
     EXPECT_EQ(focused(bar), "Start");
     Log::ClearCapture();
     tap(Key::E);
-    EXPECT_TRUE(Log::Contains("\"Mision0\" is not built yet")) << "use on Play chooses the soldier";
+    EXPECT_TRUE(Log::Contains("\"Mision9\" is not built yet")) << "use on Play chooses the soldier";
+    EXPECT_EQ(Active(), kScreen);
+    EXPECT_EQ(sel->playerReadyCount, 0);
+    EXPECT_FALSE(sel->characterSelected[0]);
 }
 
 TEST_F(SelectionScreen, BuyingNeedsTheMoneyAndIsRemembered) {
