@@ -151,12 +151,18 @@ std::string StateHashHex(World& world) {
 RunObserver::RunObserver(World& world) : world_(world) {
     scenes_.push_back(world.scenes().activeSceneName());
     loads_ = world.scenes().loadCount();
+    tally_.Restart(world.time().time);
     Log::SetListener(&RunObserver::OnLine, this);
 }
 
 RunObserver::~RunObserver() { Log::SetListener(nullptr, nullptr); }
 
 void RunObserver::Add(nlohmann::json ending, int frame) {
+    const std::string result = ending["result"];
+    tally_.Sample(world_);  // a death announced in this frame counts
+    if (result == "level complete" || (result == "game over" && !ending.contains("winner")))
+        ending.update(tally_.Details(world_, result == "level complete"));
+    endedHere_ = true;
     ending["scene"] = world_.scenes().activeSceneName();
     ending["frame"] = frame;
     outcomes_.push_back(std::move(ending));
@@ -200,7 +206,10 @@ void RunObserver::AfterFrame(int framesRun, double frameMs) {
         loads_ = scenes.loadCount();
         scenes_.push_back(scenes.activeSceneName());
         levelCompleteHere_ = false;
+        endedHere_ = false;
+        tally_.Restart(world_.time().time);
     }
+    tally_.Sample(world_);
     // The level-complete screen waits for the start button before its line; the stage says it first.
     if (!levelCompleteHere_)
         if (PrGameSetup* setup = world_.FindObjectOfType<PrGameSetup>();

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "LevelOutcome.h"
+
 namespace rescate {
 
 class World;
@@ -30,8 +32,11 @@ public:
     // After each step: notes a newly loaded scene and a level the game controller completed.
     void AfterFrame(int framesRun, double frameMs);
     const std::vector<std::string>& scenes() const { return scenes_; }
+    // Whether the level or match has ended since the scene loaded.
+    bool ended() const { return endedHere_; }
     // Each ending in order: {"result": "level complete" | "game over" | "match won", "scene",
-    // "frame", and "reason" or "winner"}.
+    // "frame", and "reason" or "winner"}; a level's ending adds the objective it got to, the
+    // time, kills and deaths, and its par (LevelTally::Details).
     const nlohmann::json& outcomes() const { return outcomes_; }
     // The last ending, or {"result": "still running"}.
     nlohmann::json outcome() const;
@@ -47,6 +52,8 @@ private:
     int loads_ = 0;
     int frame_ = 0;
     bool levelCompleteHere_ = false;
+    LevelTally tally_;
+    bool endedHere_ = false;
     nlohmann::json outcomes_ = nlohmann::json::array();
     std::vector<double> frameMs_;
 };

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "AppOptions.h"
+#include "LevelReload.h"
 #include "Replay.h"
 #include "Report.h"
 #include "platform/core/AssetDatabase.h"
@@ -176,12 +177,20 @@ struct RunContext {
     }
 };
 
-int RunHeadless(RunContext& run, int frames) {
+// An autopilot run given no length plays its level to the end, however long that takes
+// (within kBotRunCap), and stops a moment after the level or the match ends.
+constexpr int kBotRunCap = 60 * 60 * 20;
+constexpr int kAfterEnding = 60;
+
+int RunHeadless(RunContext& run, int frames, bool untilEnded) {
     World& world = run.world;
+    int endedAt = -1;
     while (run.ran < frames && !world.quitRequested()) {
         run.FrameBegins();
         run.Step();
         if (!run.FrameDone()) return kBadInput;
+        if (untilEnded && endedAt < 0 && run.observer && run.observer->ended()) endedAt = run.ran;
+        if (endedAt >= 0 && run.ran >= endedAt + kAfterEnding) break;
     }
     int rc = run.Finish();
     Say("Ran %d frames of %s (%.2f s of game time)\n", run.ran, world.scenes().activeSceneName().c_str(),
@@ -217,6 +226,9 @@ int RunWindowed(RunContext& run, const UserSettings& settings) {
     auto frame = [&] {
         run.FrameBegins();
         devices.Poll();
+        // A level made from a source is compiled again and reloaded; a compile error is
+        // logged and play goes on.
+        if (Input::Of(world).GetKeyDown(Key::F5)) ReloadLevelFromSource(world, world.assets().root() + "/levels");
         run.Step();
         display->RenderFrame();
         return run.FrameDone();
@@ -382,8 +394,9 @@ int Run(int argc, char** argv) {
     }
 
     if (o.headless) {
-        int frames = run.replay ? recording.frameCount : FramesToRun(o, scripted ? &script : nullptr);
-        return RunHeadless(run, frames);
+        const bool untilEnded = o.bot && !run.replay && !scripted && !o.demo && o.frames < 0 && o.seconds < 0;
+        int frames = run.replay ? recording.frameCount : untilEnded ? kBotRunCap : FramesToRun(o, scripted ? &script : nullptr);
+        return RunHeadless(run, frames, untilEnded);
     }
 #ifdef RESCATE_HAVE_DISPLAY
     return RunWindowed(run, settings);

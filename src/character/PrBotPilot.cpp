@@ -13,11 +13,17 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Joystick.h"
 #include "weapons/DamageTargets.h"
+#include "weapons/PrTurret.h"
 #include "weapons/PrWeapon.h"
 #include "weapons/TagsAndMessages.h"
 
 namespace rescate {
 namespace {
+constexpr float kWeaponSwapPause = 1.5f;  // seconds between swaps of an empty weapon
+constexpr int kGrenadesKept = 2;           // grenades it keeps for props
+constexpr float kAimReach = 50;            // metres to the aim point at a full push of the stick
+constexpr float kThrowAim = 0.8f;          // seconds the stick holds a grenade's distance
+
 // A rival player who has fallen: dead, or no longer tagged as a player.
 bool Down(const GameObject& go) {
     if (!go.CompareTag(tags::Player)) return go.tag() == tags::Untagged();
@@ -35,7 +41,8 @@ RESCATE_REFLECT(PrBotPilot) {
         .field("grenadeInterval", &C::grenadeInterval)
         .field("kills", &C::kills)
         .field("huntPlayers", &C::huntPlayers)
-        .field("respawnDelay", &C::respawnDelay);
+        .field("respawnDelay", &C::respawnDelay)
+        .field("swapWeapons", &C::swapWeapons);
 }
 
 void PrBotPilot::Start() {
@@ -142,10 +149,32 @@ void PrBotPilot::Drive(const Vec3& move, const Vec3& aim, bool fire) {
     PrTopDownCharInventory* inv = inventory_.get();
     if (!inv || !inv->variableJoystickFire) return;
     Vec2 a = glm::length(aim) > 1e-3f ? PrDesktopControls::StickFor(controller_.get(), aim) : Vec2(0, 0);
+    // A grenade flies as far as the aim point, which lies as far ahead as the stick is pushed
+    // (50 m at full push): while one is thrown the stick holds the target's distance.
+    if (throwAim_ > 0) {
+        inv->variableJoystickFire->SetInput(a * std::clamp(throwDistance_ / kAimReach, 0.05f, 0.45f));
+        return;
+    }
     inv->variableJoystickFire->SetInput(fire ? a : a * 0.35f);
 }
 
+void PrBotPilot::KeepArmed(bool fighting) {
+    PrTopDownCharInventory* inv = inventory_.get();
+    PrWeapon* w = inv ? inv->activeWeapon() : nullptr;
+    weaponSwap_ -= world().time().deltaTime;
+    if (!w || w->Reloading) return;
+    const bool spare = w->ActualClips != 0;
+    // An empty magazine is reloaded at once; a low one when nobody is about.
+    if (spare && (w->ActualBullets == 0 || (!fighting && w->ActualBullets < w->Bullets / 3))) {
+        inv->WeaponReload();
+    } else if (!spare && w->ActualBullets == 0 && weaponSwap_ <= 0) {
+        weaponSwap_ = kWeaponSwapPause;
+        inv->ChangeWeapon();  // out of ammunition for this one: the other may have some
+    }
+}
+
 void PrBotPilot::Update() {
+    if (!huntPlayers) CollectReward();
     PrTopDownCharInventory* inv = inventory_.get();
     if (!controller_ || !inv || inv->isDead) {
         if (controller_) Drive(Vec3(0), Vec3(0), false);
@@ -160,20 +189,33 @@ void PrBotPilot::Update() {
             ++kills;
             Log::Info("Autopilot: enemy down (" + std::to_string(kills) + ")");
             target_ = nullptr;
+            if (swapWeapons && inv->Weapon.size() > 1) inv->ChangeWeapon();
         }
     float dist = 0;
     GameObject* enemy = NearestEnemy(dist);
     bool prop = false;
     if (!enemy && !huntPlayers) prop = (enemy = NearestDestroyable(dist)) != nullptr;
+    float turretDist = 0;
+    if (GameObject* turret = huntPlayers || prop ? nullptr : NearestDestroyable(turretDist, true); turret && (!enemy || turretDist < dist)) {
+        enemy = turret;
+        dist = turretDist;
+        prop = true;
+    }
     float rivalDist = 0;
     if (GameObject* rival = NearestRival(rivalDist); rival && (!enemy || rivalDist < dist)) {
         enemy = rival;
         dist = rivalDist;
     }
+    // With nothing left to shoot it stops trading fire and goes on (an ammunition pickup may be
+    // among its errands).
+    if (PrWeapon* w = inv->activeWeapon(); enemy && w && !w->Reloading && w->ActualBullets == 0 && w->ActualClips == 0 && weaponSwap_ > 0)
+        enemy = nullptr;
     target_ = enemy;
 
     Vec3 move(0), aim(0);
     bool fire = false;
+    onPath_ = false;
+    throwAim_ -= dt;
     if (enemy) {
         Vec3 to = enemy->transform().position() - me;
         to.y = 0;
@@ -184,19 +226,27 @@ void PrBotPilot::Update() {
             strafeTimer_ = 0;
             strafeSign_ = -strafeSign_;
         }
-        if (dist > keepDistance + 2)
-            move = dir + side * 0.3f;
+        // One it cannot see yet is walked to along the level's ways, not through the wall between.
+        const bool low = prop && !enemy->GetComponent<PrTurret>();
+        const bool seen = Seen(*enemy, low);
+        // Closing in follows the level's ways too: the straight line may run along a wall.
+        if (!seen || dist > keepDistance + 2)
+            move = Toward(enemy->transform().position()) + (seen ? side * 0.3f : Vec3(0));
         else if (dist < keepDistance - 2)
             move = -dir + side * 0.5f;
         else
             move = side;
         aim = dir;
-        fire = dist < fireRange;
+        fire = seen && dist < fireRange;
         grenadeTimer_ += dt;
         // A prop is worth a grenade sooner: it does not move and may set off its neighbours.
         const float interval = prop ? 1.5f : grenadeInterval;
-        if (grenadeTimer_ > interval && dist > 8 && dist < 14 && inv->grenadesCount > 0) {
+        // Two are kept for props, which stand still for a well-aimed throw.
+        const float nearest = prop ? 4.0f : 8.0f;
+        if (grenadeTimer_ > interval && seen && dist > nearest && dist < 14 && inv->grenadesCount > (prop ? 0 : kGrenadesKept)) {
             grenadeTimer_ = 0;
+            throwAim_ = kThrowAim;
+            throwDistance_ = dist;
             inv->lanzaGranadas();
         }
     } else if (!Errand(move)) {
@@ -204,14 +254,14 @@ void PrBotPilot::Update() {
         to.y = 0;
         if (math::Magnitude(to) < 1.5f) PickWanderPoint();
         move = math::Normalized(to);
-        if (PrWeapon* w = inv->activeWeapon(); w && !w->Reloading && w->ActualBullets < w->Bullets / 3) inv->WeaponReload();
     }
+    KeepArmed(enemy != nullptr);
 
     // Walk around what stands in the way, and give up on a spot it cannot reach.
     if (detour_ > 0) {
         detour_ -= dt;
         move = glm::cross(math::Up, math::Normalized(move)) * strafeSign_;
-    } else if (glm::length(move) > 0.1f) {
+    } else if (!onPath_ && glm::length(move) > 0.1f) {
         RaycastHit hit;
         Vec3 eye = me + Vec3(0, 0.8f, 0);
         if (PhysicsWorld::Of(world()).Raycast(eye, math::Normalized(move), hit, 1.2f, kAllLayers, QueryTriggers::Ignore) &&

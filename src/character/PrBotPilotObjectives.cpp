@@ -6,7 +6,9 @@
 #include "character/PrTopDownCharInventory.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/ui/Button.h"
 #include "weapons/DamageTargets.h"
+#include "weapons/PrTurret.h"
 #include "weapons/TagsAndMessages.h"
 
 namespace rescate {
@@ -14,15 +16,19 @@ namespace rescate {
 namespace {
 constexpr float kStayRadius = 1.2f;   // metres from a held target that count as there
 constexpr float kNextObjective = 4;   // seconds: the objectives' delay, and a little more
-constexpr float kPropAhead = 0.3f;    // cosine of the widest angle ahead it shoots props at
+constexpr float kPropAhead = 0.3f;
+constexpr float kRewardLookEvery = 0.25f;  // seconds between looks for the reward button
+constexpr float kReachCheckEvery = 0.5f;  // seconds between looks for a way to the target    // cosine of the widest angle ahead it shoots props at
 }  // namespace
 
-bool PrBotPilot::ObjectiveErrand(Vec3& move) {
+PrBotPilot::ObjectiveStep PrBotPilot::ObjectiveErrand(Vec3& move) {
     PrTopDownCharInventory* inv = inventory_.get();
-    if (!inv) return false;
+    if (!inv) return ObjectiveStep::None;
     const Vec3 me = transform().position();
+    const float dt = world().time().deltaTime;
     if (GameObject* t = inv->CompassActive ? inv->CompassTarget.get() : nullptr; t && t != objectiveTarget_.get()) {
         objectiveTarget_ = t;
+        reachCheck_ = 0;
         Log::Info("Autopilot follows the compass to " + t->name());
     }
     GameObject* target = objectiveTarget_.get();
@@ -33,17 +39,37 @@ bool PrBotPilot::ObjectiveErrand(Vec3& move) {
         objectiveHold_ = kNextObjective;
     }
     if (!target) {
-        if (objectiveHold_ <= 0) return false;
-        objectiveHold_ -= world().time().deltaTime;
-        return true;
+        if (objectiveHold_ <= 0) return ObjectiveStep::None;
+        objectiveHold_ -= dt;
+        return ObjectiveStep::Waiting;
     }
-    Vec3 to = target->transform().position() - me;
-    to.y = 0;
-    if (math::Magnitude(to) > kStayRadius) move = math::Normalized(to);
-    return true;
+    // Still hidden (what a camera guards) or behind a locked door: the other errands come first.
+    if (!target->activeInHierarchy()) return ObjectiveStep::None;
+    reachCheck_ -= dt;
+    if (reachCheck_ <= 0) {
+        reachCheck_ = kReachCheckEvery;
+        targetReachable_ = Reachable(target->transform().position());
+    }
+    if (!targetReachable_) return ObjectiveStep::None;
+    if (FlatDistance(target->transform().position(), me) > kStayRadius) move = Toward(target->transform().position());
+    return ObjectiveStep::Going;
 }
 
-GameObject* PrBotPilot::NearestDestroyable(float& distance) const {
+void PrBotPilot::CollectReward() {
+    if (rewardTaken_) return;
+    rewardLook_ -= world().time().deltaTime;
+    if (rewardLook_ > 0) return;
+    rewardLook_ = kRewardLookEvery;
+    // The level-complete screen's reward button, pressed as a player would, so the run saves it.
+    GameObject* reward = world().Find("Reward");
+    ui::Button* button = reward ? reward->GetComponent<ui::Button>() : nullptr;
+    if (!button || !button->interactable) return;
+    rewardTaken_ = true;
+    Log::Info("Autopilot collects the reward");
+    button->Click();
+}
+
+GameObject* PrBotPilot::NearestDestroyable(float& distance, bool turretsOnly) const {
     std::vector<GameObject*>& props = scratch_;
     props.clear();
     world().FindGameObjectsWithTag(tags::Destroyable, props);
@@ -54,10 +80,16 @@ GameObject* PrBotPilot::NearestDestroyable(float& distance) const {
     for (GameObject* p : props) {
         DamageTarget t = DamageTargets::Find(*p, TargetKind::Destroyable);
         if (!t || t.dead() || (inventory_ && t.team() == inventory_->team)) continue;
+        // A turret that fires at players is a threat wherever it stands round it.
+        const PrTurret* turret = p->GetComponent<PrTurret>();
+        const bool threat = turret && turret->attackPlayers && turret->isActive;
+        if (turretsOnly && !threat) continue;
+        // Other props are left alone: bullets that fly over a low one would only be wasted.
+        if (!threat && !UnderRunningObjective(*p)) continue;
         Vec3 to = p->transform().position() - me;
         to.y = 0;
         const float d = math::Magnitude(to);
-        if (d >= distance || d < 1e-3f || glm::dot(to / d, ahead) < kPropAhead || !Seen(*p)) continue;
+        if (d >= distance || d < 1e-3f || (!threat && p != propGoal_.get() && glm::dot(to / d, ahead) < kPropAhead) || !Seen(*p, !threat)) continue;
         distance = d;
         best = p;
     }

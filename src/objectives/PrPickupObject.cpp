@@ -55,9 +55,8 @@ PrTopDownCharInventory* PrPickupObject::Taker() const {
 
 void PrPickupObject::PickupObjectNow(int) {
     GameObject& go = gameObject();
-    go.SendMessageUpwards(msg::TargetPickedUp);
-    go.SendMessageUpwards(msg::CollectablePickup);
-    Log::Info(go.tag().str());
+    // Taken (or freed) before the objective hears of it, so its compass moves on to the next
+    // item instead of pointing back at this one.
     if (go.name().rfind("Rehen", 0) == 0) {
         // A hostage is freed where it stands.
         if (const ClassInfo* rehen = ClassInfo::Find("Rehenes"))
@@ -70,9 +69,12 @@ void PrPickupObject::PickupObjectNow(int) {
                     f->load(b, Json(true), ctx);
                 }
         if (Animator* a = go.GetComponent<Animator>()) a->SetTrigger(kPillado);
-        return;
+    } else {
+        world().Destroy(&go);
     }
-    world().Destroy(&go);
+    go.SendMessageUpwards(msg::TargetPickedUp);
+    go.SendMessageUpwards(msg::CollectablePickup);
+    Log::Info(go.tag().str());
 }
 
 }  // namespace rescate

@@ -12,6 +12,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -127,11 +128,10 @@ TEST_F(SelectionScreen, CharactersOpenWithExperience) {
     while (sel->jugador != 1) sel->nextCharacter();
     sel->seleccionar();
     Step(2);
-    // The chosen mission is not built yet: the screen stays, says so once, and lets the player choose again.
-    EXPECT_EQ(Active(), kScreen);
-    EXPECT_EQ(Log::Count("\"Mision3\" is not built yet"), 1u);
-    EXPECT_EQ(sel->playerReadyCount, 0);
-    EXPECT_FALSE(sel->characterSelected[0]);
+    // An open character is chosen, and the chosen mission is asked for (the scenario runs play it).
+    EXPECT_TRUE(sel->characterSelected[0]);
+    EXPECT_EQ(sel->playerReadyCount, 1);
+    EXPECT_FALSE(Log::Contains("\"Mision3\" is not built yet"));
 }
 
 TEST_F(SelectionScreen, TheLevelWaitsForEveryJoinedPlayer) {
@@ -153,11 +153,14 @@ TEST_F(SelectionScreen, TheLevelWaitsForEveryJoinedPlayer) {
     EXPECT_EQ(Active(), kScreen) << "player 2 took the choice back";
     Press("Use2");
     Step();
-    EXPECT_EQ(Active(), "Arena");
+    EXPECT_EQ(Active(), "CoopArena");
 }
 
 TEST_F(SelectionScreen, KeysAndPadWalkTheBarAndTheShop) {
     Launch();
+    // A level that is not built: the choice says so, and the screen stays for another try.
+    sel->playersSettings->TypeSelected = PrPlayerSettings::GameMode::Cooperative;
+    sel->levelSettings->availableCoopLevels = {"Mision9"};
     auto& devices = Input::Of(*world).devices();
     devices.pads[0].connected = true;
     auto tap = [&](Key k) {
@@ -202,7 +205,10 @@ TEST_F(SelectionScreen, KeysAndPadWalkTheBarAndTheShop) {
     EXPECT_EQ(focused(bar), "Start");
     Log::ClearCapture();
     tap(Key::E);
-    EXPECT_TRUE(Log::Contains("\"Mision0\" is not built yet")) << "use on Play chooses the soldier";
+    EXPECT_TRUE(Log::Contains("\"Mision9\" is not built yet")) << "use on Play chooses the soldier";
+    EXPECT_EQ(Active(), kScreen);
+    EXPECT_EQ(sel->playerReadyCount, 0);
+    EXPECT_FALSE(sel->characterSelected[0]);
 }
 
 TEST_F(SelectionScreen, BuyingNeedsTheMoneyAndIsRemembered) {
@@ -248,7 +254,7 @@ TEST_F(SelectionScreen, ABoughtSecondWeaponStartsInSlotOneOfTheNextLevel) {
     constexpr int kSmg = 5;
     store.SetInt(keys::kMoney, 1000);
     Launch();
-    sel->playersSettings->TypeSelected = PrPlayerSettings::GameMode::Cooperative;  // its level list holds the Arena
+    sel->playersSettings->TypeSelected = PrPlayerSettings::GameMode::Cooperative;  // its level list holds the CoopArena
     sel->abrirTienda(2);
     EquipaArma* smg = Entry("ShopSecondary", kSmg);
     smg->selecciona();
@@ -267,7 +273,7 @@ TEST_F(SelectionScreen, ABoughtSecondWeaponStartsInSlotOneOfTheNextLevel) {
     sel->cerrarTienda();
     sel->seleccionar();
     Step(2);
-    ASSERT_EQ(Active(), "Arena");
+    ASSERT_EQ(Active(), "CoopArena");
     Step();
     GameObject* player = world->FindWithTag(Name("Player"));
     ASSERT_NE(player, nullptr);
@@ -278,6 +284,39 @@ TEST_F(SelectionScreen, ABoughtSecondWeaponStartsInSlotOneOfTheNextLevel) {
     EXPECT_EQ(inv->actualWeaponTypes[1], kSmg);
     ASSERT_TRUE(inv->Weapon[1].alive());
     EXPECT_EQ(inv->Weapon[1]->name(), "Player_SMG");
+}
+
+TEST_F(SelectionScreen, AJoinedPlayerWearsTheColourOfTheModesLevel) {
+    using Mode = PrPlayerSettings::GameMode;
+    struct Case {
+        Mode mode;
+        bool coloured;  // with player 2's own colour, as the death match paints them
+    } cases[] = {{Mode::DeathMatch, true}, {Mode::Cooperative, false}, {Mode::TowerDefense, false}, {Mode::SinglePlayer, false}};
+    for (const Case& c : cases) {
+        Launch();
+        sel->playersSettings->TypeSelected = c.mode;
+        Press("Player2Start");
+        GameObject* shown = sel->actualPlayerPrefabs[1].get();
+        ASSERT_NE(shown, nullptr);
+        Transform* hips = shown->transform().Find("Hips/HipsMesh");
+        ASSERT_NE(hips, nullptr);
+        Color worn = hips->gameObject().GetComponent<MeshRenderer>()->material().GetColor(Name("_MaskedColorA"));
+        EXPECT_EQ(worn.a > 0, c.coloured) << static_cast<int>(c.mode);
+        if (c.coloured) {
+            EXPECT_EQ(worn.vec(), sel->playersSettings->playerColor[1].vec());
+        }
+    }
+}
+
+TEST_F(SelectionScreen, OnAFirstLaunchEveryWeaponWithAPriceIsForSale) {
+    // A weapon made from the free pistol would otherwise come owned with it.
+    Launch();
+    ASSERT_GE(sel->weaponList->weapons.size(), 8u);
+    for (const Ref<GameObject>& t : sel->weaponList->weapons) {
+        const PrWeapon* w = t ? t->GetComponent<PrWeapon>() : nullptr;
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->comprada, w->price <= 0) << w->WeaponName << " at " << w->price;
+    }
 }
 
 TEST_F(SelectionScreen, ThirteenMasksThenTheFirstAgain) {

@@ -5,6 +5,31 @@ namespace rescate::physics_detail {
 namespace {
 
 constexpr btScalar kApartMargin = 0.05f;  // slack so bodies that barely move keep their leaf
+// Pairs between a swarm leaf and a leaf of another tree (or of the swarm itself).
+struct SwarmPairs : btDbvt::ICollide {
+    btDbvtBroadphase& bp;
+    explicit SwarmPairs(btDbvtBroadphase& b) : bp(b) {}
+    void Process(const btDbvtNode* na, const btDbvtNode* nb) override {
+        if (na == nb) return;
+        auto* pa = static_cast<btDbvtProxy*>(na->data);
+        auto* pb = static_cast<btDbvtProxy*>(nb->data);
+        if (pa > pb) btSwap(pa, pb);  // the order Bullet's own pass uses
+        bp.m_paircache->addOverlappingPair(pa, pb);
+        ++bp.m_newpairs;
+    }
+};
+
+struct RayLeaves : btDbvt::ICollide {
+    btBroadphaseRayCallback& cb;
+    explicit RayLeaves(btBroadphaseRayCallback& c) : cb(c) {}
+    void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+};
+
+struct BoxLeaves : btDbvt::ICollide {
+    btBroadphaseAabbCallback& cb;
+    explicit BoxLeaves(btBroadphaseAabbCallback& c) : cb(c) {}
+    void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+};
 
 struct ApartRay : btDbvt::ICollide {
     btTransform from, to;
@@ -21,7 +46,9 @@ struct ApartRay : btDbvt::ICollide {
 
 }  // namespace
 
-SwarmBroadphase::SwarmBroadphase() { stack_.resize(btDbvt::DOUBLE_STACKSIZE); }
+SwarmBroadphase::SwarmBroadphase() {
+    stack_.resize(btDbvt::DOUBLE_STACKSIZE);
+}
 SwarmBroadphase::~SwarmBroadphase() = default;
 
 // A proxy's leaf in the second tree is kept in its collision object's user pointer, which
@@ -35,6 +62,17 @@ void SwarmBroadphase::SetLeaf(btBroadphaseProxy* proxy, btDbvtNode* leaf) {
 
 btBroadphaseProxy* SwarmBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                                 void* userPtr, int group, int mask, btDispatcher* dispatcher) {
+    const unsigned bits = static_cast<unsigned>(group);
+    if (swarm_ && bits && (bits & ~swarm_) == 0) {
+        // Made as Bullet makes its own, filed in the swarm tree (pairs are found in the next
+        // pass, as Bullet's deferred pairs are).
+        auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(aabbMin, aabbMax, userPtr, group, mask);
+        proxy->stage = kSwarmStage;
+        proxy->m_uniqueId = ++m_gid;
+        proxy->leaf = swarmTree_.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
+        SetLeaf(proxy, nullptr);
+        return proxy;
+    }
     btBroadphaseProxy* proxy = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
     // Without swarm layers no ray searches the second tree, so nothing is kept there; with them
     // only what lies wholly on swarm layers stays out (a body's group holds all its colliders).
@@ -45,6 +83,14 @@ btBroadphaseProxy* SwarmBroadphase::createProxy(const btVector3& aabbMin, const 
 }
 
 void SwarmBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    auto* dbvt = static_cast<btDbvtProxy*>(proxy);
+    if (dbvt->stage == kSwarmStage) {
+        swarmTree_.remove(dbvt->leaf);
+        m_paircache->removeOverlappingPairsContainingProxy(proxy, dispatcher);
+        btAlignedFree(dbvt);
+        m_needcleanup = true;
+        return;
+    }
     if (btDbvtNode* leaf = LeafOf(proxy)) {
         apart_.remove(leaf);
         SetLeaf(proxy, nullptr);
@@ -52,8 +98,41 @@ void SwarmBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
 
+void SwarmBroadphase::MoveSwarmProxy(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
+    // As Bullet files its own movers: a box that still overlaps its leaf is re-filed with a
+    // margin, a jump exactly, both from the top, so rays find the swarm as they would there.
+    btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    if (Intersect(proxy->leaf->volume, volume)) {
+        if (swarmTree_.update(proxy->leaf, volume, btVector3(0, 0, 0), gDbvtMargin)) m_needcleanup = true;
+    } else {
+        swarmTree_.update(proxy->leaf, volume);
+        m_needcleanup = true;
+    }
+}
+
+void SwarmBroadphase::setAabbForceUpdate(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                         btDispatcher* dispatcher) {
+    auto* dbvt = static_cast<btDbvtProxy*>(proxy);
+    if (dbvt->stage == kSwarmStage) {
+        MoveSwarmProxy(dbvt, aabbMin, aabbMax);
+        return;
+    }
+    btDbvtBroadphase::setAabbForceUpdate(proxy, aabbMin, aabbMax, dispatcher);
+    if (btDbvtNode* leaf = LeafOf(proxy)) {
+        btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        apart_.update(leaf, volume);
+    }
+}
+
 void SwarmBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
+    auto* dbvt = static_cast<btDbvtProxy*>(proxy);
+    if (dbvt->stage == kSwarmStage) {
+        MoveSwarmProxy(dbvt, aabbMin, aabbMax);
+        return;
+    }
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
     if (btDbvtNode* leaf = LeafOf(proxy)) {
         btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
@@ -62,8 +141,46 @@ void SwarmBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
 }
 
 void SwarmBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    // Before Bullet's pass, so its clean-up and pair count take the swarm's pairs in.
+    if (swarmTree_.m_root) {
+        SwarmPairs pairs(*this);
+        swarmTree_.collideTTpersistentStack(swarmTree_.m_root, m_sets[0].m_root, pairs);
+        swarmTree_.collideTTpersistentStack(swarmTree_.m_root, m_sets[1].m_root, pairs);
+        if (swarmMeetsItself_) swarmTree_.collideTTpersistentStack(swarmTree_.m_root, swarmTree_.m_root, pairs);
+        // As much tidying as Bullet gives its own tree of movers.
+        swarmTree_.optimizeIncremental(1 + swarmTree_.m_leaves * m_dupdates / 100);
+    }
     btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
     apart_.optimizeIncremental(1);
+}
+
+void SwarmBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                              const btVector3& aabbMin, const btVector3& aabbMax) {
+    btDbvtBroadphase::rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
+    if (!swarmTree_.m_root) return;
+    RayLeaves leaves(rayCallback);
+    swarmTree_.rayTestInternal(swarmTree_.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse,
+                               rayCallback.m_signs, rayCallback.m_lambda_max, aabbMin, aabbMax, stack_, leaves);
+}
+
+void SwarmBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
+    btDbvtBroadphase::aabbTest(aabbMin, aabbMax, callback);
+    if (!swarmTree_.m_root) return;
+    BoxLeaves leaves(callback);
+    swarmTree_.collideTV(swarmTree_.m_root, btDbvtVolume::FromMM(aabbMin, aabbMax), leaves);
+}
+
+void SwarmBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
+    btDbvtBroadphase::getBroadphaseAabb(aabbMin, aabbMax);
+    if (!swarmTree_.m_root) return;
+    const btDbvtVolume& v = swarmTree_.m_root->volume;
+    if (m_sets[0].m_root || m_sets[1].m_root) {
+        aabbMin.setMin(v.Mins());
+        aabbMax.setMax(v.Maxs());
+    } else {
+        aabbMin = v.Mins();
+        aabbMax = v.Maxs();
+    }
 }
 
 void SwarmBroadphase::RayTestApart(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback) {
