@@ -12,6 +12,7 @@ class ClipPlayer;
 
 class AnimationSystem : public WorldSystem {
 public:
+    const char* profileName() const override { return "Animation"; }
     // The world's animation system, created on first use.
     static AnimationSystem& Of(World& world);
 

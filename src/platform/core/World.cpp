@@ -39,6 +39,8 @@ World::World(WorldOptions options) : random_(options.seed) {
     assets_->AddGeneratedRoot(RESCATE_LEVEL_DIR);
 #endif
     scenes_ = std::make_unique<SceneManager>(*this);
+    behaviourSection_ = profile_.Section("Behaviours");
+    coroutineSection_ = profile_.Section("Coroutines");
     for (auto& l : lists_) l.reserve(1024);
     objects_.reserve(1024);
     startQueue_.reserve(256);
@@ -62,6 +64,7 @@ World::~World() {
     assets_->Clear();
     systems_.clear();
     systemIndex_.clear();
+    systemSections_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -719,9 +722,12 @@ void World::RunFixedStep() {
     time_.inFixedStep = true;
     float saved = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
-    RunList(kFixed);
-    // By index: a system may be created during the pass (X::Of on first use from a callback).
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFixedStep(time_.fixedDeltaTime);
+    {
+        ProfileScope timed(profile_, behaviourSection_);
+        RunList(kFixed);
+    }
+    const float dt = time_.fixedDeltaTime;
+    EachSystem([dt](WorldSystem& s) { s.OnFixedStep(dt); });
     time_.fixedTime += time_.fixedDeltaTime;
     time_.deltaTime = saved;
     time_.inFixedStep = false;
@@ -736,9 +742,14 @@ void World::Step(float frameSeconds) {
     time_.deltaTime = scaled;
     time_.time += scaled;
 
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameBegin(time_.frameCount, time_.unscaledDeltaTime);
+    const int frame = time_.frameCount;
+    const float unscaled = time_.unscaledDeltaTime;
+    EachSystem([frame, unscaled](WorldSystem& s) { s.OnFrameBegin(frame, unscaled); });
 
-    RunStarts();
+    {
+        ProfileScope timed(profile_, behaviourSection_);
+        RunStarts();
+    }
     // Fixed steps catch game time up, with a cap so a slow frame cannot spiral.
     int steps = 0;
     while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-5f) {
@@ -749,16 +760,31 @@ void World::Step(float frameSeconds) {
         RunFixedStep();
         ++steps;
     }
-    RunStarts();
-    RunList(kUpdate);
-    RunCoroutines();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAnimate(time_.deltaTime);
-    RunList(kLate);
-    ProcessDestroyQueue();
-    CompactLists();
-    scenes_->ApplyPendingLoad();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnLateFrame(time_.deltaTime);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+    {
+        ProfileScope timed(profile_, behaviourSection_);
+        RunStarts();
+    }
+    const float dt = time_.deltaTime;
+    EachSystem([dt](WorldSystem& s) { s.OnBeforeUpdate(dt); });
+    {
+        ProfileScope timed(profile_, behaviourSection_);
+        RunList(kUpdate);
+    }
+    {
+        ProfileScope timed(profile_, coroutineSection_);
+        RunCoroutines();
+    }
+    EachSystem([dt](WorldSystem& s) { s.OnAnimate(dt); });
+    {
+        ProfileScope timed(profile_, behaviourSection_);
+        RunList(kLate);
+        ProcessDestroyQueue();
+        CompactLists();
+        scenes_->ApplyPendingLoad();
+    }
+    EachSystem([dt](WorldSystem& s) { s.OnLateFrame(dt); });
+    EachSystem([](WorldSystem& s) { s.OnRender(); });
+    profile_.EndFrame();
     ++time_.frameCount;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <LinearMath/btQuickprof.h>
+
 #include <nlohmann/json.hpp>
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
@@ -53,6 +55,9 @@ PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world)) 
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld::Impl::Impl(World& w) : world(w) {
+    // Bullet's own profiler is never read: its zones would only cost time on every step and ray.
+    btSetCustomEnterProfileZoneFunc([](const char*) {});
+    btSetCustomLeaveProfileZoneFunc([] {});
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
     dynamics->setGravity(btVector3(0, -9.81f, 0));
     // Static colliders move rarely; their boxes are refreshed when they do.
@@ -606,6 +611,7 @@ void PhysicsWorld::Impl::SyncAll(bool stepFollows) {
 }
 
 void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
+void PhysicsWorld::PrepareQueries() { impl_->SyncIfNeeded(); }
 
 void PhysicsWorld::Impl::WriteBack() {
     written.clear();

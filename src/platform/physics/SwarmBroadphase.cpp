@@ -19,9 +19,21 @@ struct ApartRay : btDbvt::ICollide {
     }
 };
 
+struct LeafRay : btDbvt::ICollide {
+    btBroadphaseRayCallback& cb;
+    explicit LeafRay(btBroadphaseRayCallback& c) : cb(c) {}
+    void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+};
+
+// The walk's stack, one per thread; it keeps its size, so walks after the first do not allocate.
+btAlignedObjectArray<const btDbvtNode*>& WalkStack() {
+    thread_local btAlignedObjectArray<const btDbvtNode*> stack;
+    return stack;
+}
+
 }  // namespace
 
-SwarmBroadphase::SwarmBroadphase() { stack_.resize(btDbvt::DOUBLE_STACKSIZE); }
+SwarmBroadphase::SwarmBroadphase() = default;
 SwarmBroadphase::~SwarmBroadphase() = default;
 
 // A proxy's leaf in the second tree is kept in its collision object's user pointer, which
@@ -82,7 +94,16 @@ void SwarmBroadphase::RayTestApart(const btVector3& from, const btVector3& to, b
     unsigned signs[3] = {inverse[0] < 0 ? 1u : 0u, inverse[1] < 0 ? 1u : 0u, inverse[2] < 0 ? 1u : 0u};
     const btScalar lambdaMax = dir.dot(to - from);
     apart_.rayTestInternal(apart_.m_root, from, to, inverse, signs, lambdaMax, btVector3(0, 0, 0), btVector3(0, 0, 0),
-                           stack_, ray);
+                           WalkStack(), ray);
+}
+
+void SwarmBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                              const btVector3& aabbMin, const btVector3& aabbMax) {
+    LeafRay leaf(rayCallback);
+    auto& stack = WalkStack();
+    for (btDbvt& set : m_sets)
+        set.rayTestInternal(set.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
+                            rayCallback.m_lambda_max, aabbMin, aabbMax, stack, leaf);
 }
 
 }  // namespace rescate::physics_detail

@@ -22,6 +22,10 @@ public:
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override;
     void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    // Bullet's own walk shares one stack among all callers; this one keeps a stack per thread,
+    // so sight rays can be cast from several workers at once.
+    void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                 const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
 
     // Every collision object off the swarm layers whose box the ray from..to crosses; the
     // callback tests each as btCollisionWorld::rayTest would.
@@ -33,7 +37,6 @@ private:
 
     unsigned swarm_ = 0;
     btDbvt apart_;
-    btAlignedObjectArray<const btDbvtNode*> stack_;
 };
 
 }  // namespace rescate::physics_detail
