@@ -355,7 +355,8 @@ EnemySenses::Body PrEnemyAI::BodyOf(GameObject& target) const {
 
 bool PrEnemyAI::PrepareSenses() {
     if (stopPlaying || !isActiveAndEnabled()) return false;
-    // Positions are worked out lazily; here, so no two workers work out the same one.
+    // Positions are worked out lazily; here, so no two workers work out the same one. Targets
+    // are warmed by EnemySensing, once for all.
     auto warm = [](const Ref<GameObject>& r) {
         if (GameObject* go = r.get()) (void)go->transform().position();
     };
@@ -363,8 +364,7 @@ bool PrEnemyAI::PrepareSenses() {
     warm(eyesAndEarTransform);
     warm(towerDefenseTarget);
     warm(closestFriend);
-    for (const Ref<GameObject>& p : play) warm(p);
-    for (const Ref<GameObject>& f : friends) warm(f);
+    warm(playerTransform);
     return true;
 }
 

@@ -61,6 +61,7 @@ World::~World() {
     for (GameObject* go : objects_)
         if (go && !go->transform().parent()) DestroyTreeNow(*go);
     objects_.clear();
+    tagged_.clear();
     assets_->Clear();
     systems_.clear();
     systemIndex_.clear();
@@ -107,6 +108,7 @@ void World::ListTree(GameObject& go) {
         go.listed_ = true;
         go.objectIndex_ = objects_.size();
         objects_.push_back(&go);
+        IndexTag(go);
     }
     for (Transform* c : go.transform_.children_) ListTree(c->gameObject());
 }
@@ -436,6 +438,7 @@ void World::FreeTree(GameObject* go) {
     }
     go->behaviours_.clear();
     if (go->listed_ && go->objectIndex_ < objects_.size() && objects_[go->objectIndex_] == go) {
+        UnindexTag(*go, go->tag_);
         objects_[go->objectIndex_] = nullptr;
         objectsDirty_ = true;
     }
@@ -512,14 +515,63 @@ GameObject* World::Find(std::string_view nameOrPath) const {
 }
 
 GameObject* World::FindWithTag(Name tag) const {
+    if (tag != tags::Untagged()) {
+        if (const std::vector<GameObject*>* list = TagList(tag))
+            for (GameObject* go : *list)
+                if (go->activeInHierarchy_) return go;
+        return nullptr;
+    }
     for (GameObject* go : objects_)
         if (go && go->activeInHierarchy_ && go->tag_ == tag) return go;
     return nullptr;
 }
 
 void World::FindGameObjectsWithTag(Name tag, std::vector<GameObject*>& out) const {
+    if (tag != tags::Untagged()) {
+        if (const std::vector<GameObject*>* list = TagList(tag))
+            for (GameObject* go : *list)
+                if (go->activeInHierarchy_) out.push_back(go);
+        return;
+    }
     for (GameObject* go : objects_)
         if (go && go->activeInHierarchy_ && go->tag_ == tag) out.push_back(go);
+}
+
+// Searches by tag walk the few objects of that tag, not every object of the level.
+std::vector<GameObject*>* World::TagList(Name tag) {
+    for (auto& [t, list] : tagged_)
+        if (t == tag) return &list;
+    return nullptr;
+}
+
+const std::vector<GameObject*>* World::TagList(Name tag) const {
+    for (const auto& [t, list] : tagged_)
+        if (t == tag) return &list;
+    return nullptr;
+}
+
+void World::IndexTag(GameObject& go) {
+    if (go.tag_ == tags::Untagged()) return;
+    std::vector<GameObject*>* list = TagList(go.tag_);
+    if (!list) list = &tagged_.emplace_back(go.tag_, std::vector<GameObject*>{}).second;
+    // Kept in the order of objects_: newly listed objects come last, a retagged one goes to its place.
+    auto at = std::lower_bound(list->begin(), list->end(), go.objectIndex_,
+                               [](const GameObject* a, size_t index) { return a->objectIndex_ < index; });
+    list->insert(at, &go);
+}
+
+void World::UnindexTag(GameObject& go, Name tag) {
+    if (tag == tags::Untagged()) return;
+    std::vector<GameObject*>* list = TagList(tag);
+    if (!list) return;
+    auto at = std::lower_bound(list->begin(), list->end(), go.objectIndex_,
+                               [](const GameObject* a, size_t index) { return a->objectIndex_ < index; });
+    if (at != list->end() && *at == &go) list->erase(at);
+}
+
+void World::Retagged(GameObject& go, Name old) {
+    UnindexTag(go, old);
+    IndexTag(go);
 }
 
 std::vector<GameObject*> World::RootObjects() const {

@@ -128,6 +128,12 @@ private:
     GameObject* CloneUnlisted(const GameObject& original, Transform* parent, bool prototype);
     void UnloadSceneObjects();  // destroys everything not kept across scene loads
     void ActivationChanged(GameObject& go);
+    // The tag index: every listed object with a tag, per tag, in the order of objects_.
+    std::vector<GameObject*>* TagList(Name tag);
+    const std::vector<GameObject*>* TagList(Name tag) const;
+    void IndexTag(GameObject& go);
+    void UnindexTag(GameObject& go, Name tag);
+    void Retagged(GameObject& go, Name old);
     void BehaviourEnabledChanged(Behaviour& b);
 
     struct Timer;
@@ -159,6 +165,7 @@ private:
     Time time_;
     Random random_;
     std::vector<GameObject*> objects_;
+    std::vector<std::pair<Name, std::vector<GameObject*>>> tagged_;
     std::vector<Behaviour*> lists_[3];  // Update, LateUpdate, FixedUpdate
     bool listsDirty_ = false;
     std::vector<Ref<Behaviour>> startQueue_;

@@ -1,3 +1,4 @@
+#include "platform/core/LibraryClock.h"
 #include "platform/navigation/NavCrowd.h"
 
 #include "platform/core/Jobs.h"
@@ -87,6 +88,7 @@ void NavCrowd::Plan::ResetWalls() {
 }
 
 void NavCrowd::Plan::UpdateWalls(const float* pos, float range, dtNavMeshQuery* query, const dtQueryFilter* filter) {
+    LibraryClock::Scope lib(LibraryClock::Detour);
     boundary.update(corridor.getFirstPoly(), pos, range, query, filter);
     dtVcopy(wallsAt, boundary.getCenter());
     walls = static_cast<int16_t>(boundary.getSegmentCount());
@@ -417,7 +419,10 @@ void NavCrowd::UpdatePathQueue() {
                                            &filter_);
         if (p.pathRequest != DT_PATHQ_INVALID) p.target = Target::WaitingForPath;
     }
-    pathQueue_.update(kQueueItersPerStep);
+    {
+        LibraryClock::Scope lib(LibraryClock::Detour);
+        pathQueue_.update(kQueueItersPerStep);
+    }
 
     for (int id : waiting_) {
         Plan& p = Cold(id);
@@ -494,6 +499,7 @@ void NavCrowd::OptimizeTopology() {
     if (id < 0 || drive_[Slot(id)].state != kWalking) return;
     Plan& p = Cold(id);
     if (p.target == Target::None) return;
+    LibraryClock::Scope lib(LibraryClock::Detour);
     p.corridor.optimizePathTopology(query_, &filter_);
     p.topologyTime = 0;
 }
@@ -515,12 +521,17 @@ void NavCrowd::PlanAgent(int id, float dt, Worker& w) {
     const float* goal = nullptr;
     if (p.target != Target::None) {
         Corners& c = w.corners;
-        c.count = p.corridor.findCorners(c.verts, c.flags, c.polys, kMaxCorners, query, &filter_);
+        {
+            LibraryClock::Scope lib(LibraryClock::Detour);
+            c.count = p.corridor.findCorners(c.verts, c.flags, c.polys, kMaxCorners, query, &filter_);
+        }
         p.endSeen = c.count > 0 && (c.flags[c.count - 1] & DT_STRAIGHTPATH_END);
         if (p.endSeen) dtVcopy(p.endAt, &c.verts[(c.count - 1) * 3]);
         // Cut the corner after next when it is in sight.
-        if (c.count > 0)
+        if (c.count > 0) {
+            LibraryClock::Scope lib(LibraryClock::Detour);
             p.corridor.optimizePathVisibility(&c.verts[std::min(1, c.count - 1) * 3], range, query, &filter_);
+        }
         Steer(id, c);
         // The end straight ahead: walls through or behind it must not hold the agent off it.
         if (c.count == 1 && (c.flags[0] & DT_STRAIGHTPATH_END)) goal = c.verts;
@@ -619,6 +630,7 @@ void NavCrowd::QuickSearch(int id, Plan& p, dtNavMeshQuery* query) {
         return;
     }
     // A few search iterations towards the target now; the path queue finishes the job.
+    LibraryClock::Scope lib(LibraryClock::Detour);
     dtPolyRef reqPath[kQuickPath];
     int reqCount = 0;
     float reqPos[3];
@@ -729,6 +741,7 @@ void NavCrowd::Avoid(int id, const Plan& p, const float* goal, dtObstacleAvoidan
         if (goal && WallAtOrPastEnd(b.pos, goal, s, s + 3)) continue;
         avoidance->addSegment(s, s + 3);
     }
+    LibraryClock::Scope lib(LibraryClock::Detour);
     avoidance->sampleVelocityAdaptive(b.pos, b.radius, d.desiredSpeed, b.vel, d.dvel, d.nvel, &avoidParams_);
 }
 
@@ -798,7 +811,10 @@ void NavCrowd::MoveAgent(int id, dtNavMeshQuery* query) {
     Plan& p = Cold(id);
     Body& b = body_[Slot(id)];
     // Along the mesh surface: walls stop the move, the height follows the floor.
-    p.corridor.movePosition(b.pos, query, &filter_);
+    {
+        LibraryClock::Scope lib(LibraryClock::Detour);
+        p.corridor.movePosition(b.pos, query, &filter_);
+    }
     dtVcopy(b.pos, p.corridor.getPos());
     if (p.target == Target::None) {
         p.corridor.reset(p.corridor.getFirstPoly(), b.pos);

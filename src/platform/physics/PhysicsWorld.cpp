@@ -1,3 +1,4 @@
+#include "platform/core/LibraryClock.h"
 #include "platform/physics/PhysicsWorld.h"
 
 #include <LinearMath/btQuickprof.h>
@@ -654,7 +655,10 @@ void PhysicsWorld::OnFixedStep(float dt) {
     m.BuildJoints();
     for (Body& b : m.bodies)
         if (b.rb && b.dynamic) b.preStepVelocity = Gl(b.body->getLinearVelocity());
-    m.dynamics->stepSimulation(dt, 0, dt);
+    {
+        LibraryClock::Scope lib(LibraryClock::Bullet);
+        m.dynamics->stepSimulation(dt, 0, dt);
+    }
     m.WriteBack();
     m.ProjectJoints();
     m.CollectContacts();
