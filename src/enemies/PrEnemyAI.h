@@ -12,6 +12,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
+#include "platform/navigation/NavPath.h"
 #include "platform/physics/RaycastHit.h"
 #include "weapons/DamageLooks.h"
 #include "weapons/Vitals.h"
@@ -249,6 +250,7 @@ private:
     std::vector<GameObject*> scratch_;  // tag searches, reused so a frame does not allocate
     std::vector<RaycastHit> rayHits_;   // sight rays, reused likewise
     std::vector<ParticleSystem*> particles_;
+    NavPath noisePath_;                 // whether a noise can be walked to, reused likewise
 };
 
 }  // namespace rescate

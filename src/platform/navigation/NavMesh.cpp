@@ -540,15 +540,21 @@ void NavMesh::Corners(const Vec3& start, const Vec3& end, const NavPolyRef* poly
 
 NavPath NavMesh::CalculatePath(const Vec3& from, const Vec3& to) const {
     NavPath path;
+    CalculatePath(from, to, path);
+    return path;
+}
+
+void NavMesh::CalculatePath(const Vec3& from, const Vec3& to, NavPath& path) const {
+    path.status = NavPathStatus::Invalid;
+    path.corners.clear();
     Vec3 start, end;
     NavPolyRef startRef = 0, endRef = 0;
-    if (!Nearest(from, start, startRef)) return path;
+    if (!Nearest(from, start, startRef)) return;
     int count = 0;
     path.status = FindCorridor(startRef, start, to, scratchPolys_.data(), kMaxCorridor, count, end, endRef);
-    if (path.status == NavPathStatus::Invalid) return path;
+    if (path.status == NavPathStatus::Invalid) return;
     Corners(start, end, scratchPolys_.data(), count, path.corners);
     if (path.corners.empty()) path.status = NavPathStatus::Invalid;
-    return path;
 }
 
 }  // namespace rescate
