@@ -23,6 +23,7 @@ public:
 private:
     std::vector<Ref<Animator>> animators_;
     std::vector<Ref<ClipPlayer>> players_;
+    std::vector<Ref<Animator>> posing_;  // this frame's, reused
 };
 
 }  // namespace rescate
