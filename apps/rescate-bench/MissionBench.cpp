@@ -103,6 +103,14 @@ void BM_MissionFrame(benchmark::State& state) {
     state.counters["ais_alive"] = alive;
     state.counters["shots_in_flight"] = static_cast<double>(shots.size());
     state.counters["threads"] = Jobs::threads();
+    // Where the frame went, by part, over the frames measured (the profile keeps the last 120).
+    const FrameProfile& prof = w.profile();
+    const int kept = std::min(static_cast<int>(state.iterations()), FrameProfile::kHistory);
+    for (int i = 0; i < prof.sectionCount(); ++i) {
+        double sum = 0;
+        for (int f = 0; f < kept; ++f) sum += prof.Ms(i, f);
+        if (sum / kept >= 0.05) state.counters["ms_" + prof.name(i)] = sum / kept;
+    }
     state.SetItemsProcessed(state.iterations() * enemies);
 }
 BENCHMARK(BM_MissionFrame)
