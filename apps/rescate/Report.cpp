@@ -12,6 +12,7 @@
 #include "game/PrGameSetup.h"
 
 #include "platform/core/AssetDatabase.h"
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
@@ -268,7 +269,7 @@ nlohmann::json BuildReport(World& world, const Store* store, int framesRun, uint
         nlohmann::json means = nlohmann::json::object();
         for (int i = 0; i < prof.sectionCount(); ++i)
             means[prof.name(i)] = std::round(prof.MeanMs(i) * 10000.0) / 10000.0;
-        r["frameProfile"] = {{"frames", prof.framesRecorded()}, {"meanMs", std::move(means)}};
+        r["frameProfile"] = {{"frames", prof.framesRecorded()}, {"threads", Jobs::threads()}, {"meanMs", std::move(means)}};
     }
     return r;
 }

@@ -1,5 +1,7 @@
 #include "platform/render/Inspector.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -150,12 +152,15 @@ void Inspector::DrawProfile() {
         ImGui::ColorConvertHSVtoRGB(hue, 0.65f, 0.95f, r, g, b);
         return ImGui::GetColorU32(ImVec4(r, g, b, 1));
     };
-    float worst = 1;  // the scale: at least a millisecond, else the tallest frame
-    for (int f = 0; f < frames; ++f) {
-        float total = 0;
-        for (int i = 0; i < sections; ++i) total += prof.Ms(i, f);
-        worst = std::max(worst, total);
-    }
+    // The scale follows the usual frame, not the rare spike: one and a half times the 90th
+    // percentile of the totals (at least half a millisecond); taller frames are cut at the top.
+    std::array<float, FrameProfile::kHistory> totals{};
+    for (int f = 0; f < frames; ++f)
+        for (int i = 0; i < sections; ++i) totals[static_cast<size_t>(f)] += prof.Ms(i, f);
+    std::array<float, FrameProfile::kHistory> sorted = totals;
+    std::sort(sorted.begin(), sorted.begin() + frames);
+    const float usual = frames > 0 ? sorted[static_cast<size_t>((frames - 1) * 9 / 10)] : 0.0f;
+    const float worst = std::max(0.5f, usual * 1.5f);
     const float chartH = 70;
     const float width = ImGui::GetContentRegionAvail().x;
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -165,15 +170,16 @@ void Inspector::DrawProfile() {
     for (int f = 0; f < frames; ++f) {
         const float x1 = at.x + width - static_cast<float>(f) * column;
         float y = at.y + chartH;
-        for (int i = 0; i < sections; ++i) {
-            const float h = prof.Ms(i, f) / worst * chartH;
+        for (int i = 0; i < sections && y > at.y; ++i) {
+            const float h = std::min(prof.Ms(i, f) / worst * chartH, y - at.y);
             if (h <= 0) continue;
             draw->AddRectFilled(ImVec2(x1 - column, y - h), ImVec2(x1, y), colour(i));
             y -= h;
         }
     }
     ImGui::Dummy(ImVec2(width, chartH));
-    ImGui::Text("top of the chart: %.2f ms", static_cast<double>(worst));
+    float last = frames > 0 ? totals[0] : 0.0f;
+    ImGui::Text("last frame %.2f ms   top of the chart %.2f ms", static_cast<double>(last), static_cast<double>(worst));
     for (int i = 0; i < sections; ++i) {
         if (prof.MeanMs(i) <= 0 && prof.Ms(i, 0) <= 0) continue;
         ImGui::ColorButton(prof.name(i).c_str(), ImGui::ColorConvertU32ToFloat4(colour(i)), ImGuiColorEditFlags_NoTooltip,
