@@ -35,11 +35,14 @@ void StepAll(std::vector<Ref<T>>& list, float dt) {
 // reaches other objects (root motion callbacks, IK, events) follows on this thread in list order.
 void AnimationSystem::OnAnimate(float dt) {
     posing_.clear();
+    nested_.clear();
     const size_t n = animators_.size();
     bool dead = false;
     for (size_t i = 0; i < n; ++i) {
         if (Animator* a = animators_[i].get()) {
-            if (a->StartAdvance()) posing_.push_back(animators_[i]);
+            // One under another object may sit on another character's bones, which that one
+            // poses: it is posed after the parallel pass.
+            if (a->StartAdvance()) (a->transform().parent() ? nested_ : posing_).push_back(animators_[i]);
         } else {
             dead = true;
         }
@@ -50,6 +53,11 @@ void AnimationSystem::OnAnimate(float dt) {
     });
     for (const Ref<Animator>& r : posing_)
         if (Animator* a = r.get()) a->FinishAdvance(dt);
+    for (const Ref<Animator>& r : nested_)
+        if (Animator* a = r.get(); a && a->StartAdvance()) {
+            a->AdvancePose(dt);
+            a->FinishAdvance(dt);
+        }
     if (dead)
         animators_.erase(std::remove_if(animators_.begin(), animators_.end(), [](const Ref<Animator>& r) { return !r; }),
                          animators_.end());

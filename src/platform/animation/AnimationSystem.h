@@ -23,7 +23,8 @@ public:
 private:
     std::vector<Ref<Animator>> animators_;
     std::vector<Ref<ClipPlayer>> players_;
-    std::vector<Ref<Animator>> posing_;  // this frame's, reused
+    std::vector<Ref<Animator>> posing_;  // this frame's, reused: scene roots, posed over the cores
+    std::vector<Ref<Animator>> nested_;  // and the rest, posed in order
 };
 
 }  // namespace rescate
