@@ -23,43 +23,29 @@
 namespace rescate::bench {
 namespace {
 
-struct Mission {
-    int enemies = 0;
-    std::unique_ptr<World> world;
-};
-
-// Kept between the runs of one size: building a level of 2,000 enemies takes seconds. Never
-// freed at exit, so it does not outlive the engine's own statics.
-Mission* g_mission = nullptr;
-
-Mission* MissionOf(int enemies, std::string& error) {
-    if (g_mission && g_mission->enemies == enemies) return g_mission;
-    delete g_mission;
-    g_mission = nullptr;
+// A fresh mission for every run: the game plays the same whatever the thread count, so every
+// run of a size measures the very same frames, and only the threads differ.
+std::unique_ptr<World> MakeMission(int enemies, std::string& error) {
     levels::MissionSpec spec;
     spec.enemies = enemies;
     nlohmann::json scene = levels::MissionScene(spec, error);
     if (scene.is_null()) return nullptr;
-    auto m = std::make_unique<Mission>();
-    m->enemies = enemies;
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("rescate-mission-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(dir + "/scenes");
     std::ofstream(dir + "/scenes/Mission.json") << scene.dump();
-    m->world = std::make_unique<World>();
-    World& w = *m->world;
-    w.SetRunMode(true, true);
-    w.assets().AddGeneratedRoot(dir);
-    const bool loaded = w.scenes().LoadSceneFile("scenes/Mission.json", "Mission");
+    auto w = std::make_unique<World>();
+    w->SetRunMode(true, true);
+    w->assets().AddGeneratedRoot(dir);
+    const bool loaded = w->scenes().LoadSceneFile("scenes/Mission.json", "Mission");
     std::filesystem::remove_all(dir);
     if (!loaded) {
-        error = w.scenes().lastError();
+        error = w->scenes().lastError();
         return nullptr;
     }
-    // Warm up: spawns, first paths, weapons drawn, the first shots, pools and lists grown.
-    w.RunFrames(600);
-    g_mission = m.release();
-    return g_mission;
+    // Warm up: spawns, first paths, weapons drawn, the first fights, pools and lists grown.
+    w->RunFrames(300);
+    return w;
 }
 
 void BM_MissionFrame(benchmark::State& state) {
@@ -67,13 +53,12 @@ void BM_MissionFrame(benchmark::State& state) {
     const int enemies = static_cast<int>(state.range(0));
     Jobs::SetThreads(static_cast<int>(state.range(1)));
     std::string error;
-    Mission* m = MissionOf(enemies, error);
-    if (!m) {
+    std::unique_ptr<World> mission = MakeMission(enemies, error);
+    if (!mission) {
         state.SkipWithError(("mission: " + error).c_str());
         return;
     }
-    World& w = *m->world;
-    w.RunFrames(30);  // settle on the new thread count
+    World& w = *mission;
     LibraryClock::Reset();
     LibraryClock::Enable(true);
     const uint64_t before = AllocCount();
