@@ -62,9 +62,9 @@ private:
     std::string dir_;
 };
 
-// One seeded run in a process of its own (this test program, running the child test below):
-// a world's contact order follows the handles earlier worlds of the same process left behind,
-// so runs compared in one process would differ whatever the threads. "HASH ENGAGED".
+// One seeded run in a process of its own (this test program, running the child test below), so
+// nothing an earlier world of this process left behind can make the runs agree or differ.
+// "HASH ENGAGED".
 std::string RunInChild(const std::string& what, int threads) {
     char self[4096] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
