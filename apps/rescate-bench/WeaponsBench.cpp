@@ -2,8 +2,9 @@
 // their rays ahead, against the same 4,000 rays cast straight through Bullet on the same world.
 #include <benchmark/benchmark.h>
 
-#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
 
+#include <memory>
 #include <vector>
 
 #include "AllocCounter.h"
@@ -153,6 +154,84 @@ void BM_RaycastBullet_Projectiles(benchmark::State& state) {
     state.counters["hits"] = hits;
 }
 BENCHMARK(BM_RaycastBullet_Projectiles)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// The whole of a frame of flight straight in Bullet, on a plain Bullet world with the arena's
+// boxes: each projectile is a weightless sphere body moved by its transform and its box
+// refreshed, the world stepped at the game's fixed step, and the same ray cast ahead of each.
+// The rays alone leave out the broad phase keeping up with 4,000 movers, which every frame of
+// flight pays however the game is written.
+void BM_FlightBullet_Projectiles(benchmark::State& state) {
+    Arena arena(static_cast<int>(state.range(0)));
+    const unsigned mask = WeaponPhysics::ProjectileRayMask(arena.world);
+    const int projectileLayer = arena.world.assets().LayerFromName("Projectile");
+    const int projectileBit = 1 << projectileLayer;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    broadphase.m_deferedcollide = true;  // pairs once per step: Bullet's best for many movers
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld bullet(&dispatcher, &broadphase, &solver, &config);
+    bullet.setGravity(btVector3(0, 0, 0));
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> statics;
+    std::vector<std::unique_ptr<btRigidBody>> shots;
+    for (GameObject* go : arena.world.objects()) {
+        auto* box = go->GetComponent<BoxCollider>();
+        if (!box || go->GetComponent<Rigidbody>()) continue;
+        const Vec3 half = box->size() * 0.5f;
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z)));
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(shapes.back().get());
+        const Vec3 at = go->transform().position();
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)));
+        bullet.addCollisionObject(o.get(), 1 << go->layer(), -1);
+        statics.push_back(std::move(o));
+    }
+    shapes.push_back(std::make_unique<btSphereShape>(0.05f));
+    btCollisionShape* ball = shapes.back().get();
+    std::vector<btVector3> at, step;
+    for (size_t i = 0; i < arena.starts.size(); ++i) {
+        const Vec3 d = arena.headings[i] * math::Forward * kSpeed;
+        at.emplace_back(arena.starts[i].x, arena.starts[i].y, arena.starts[i].z);
+        step.emplace_back(d.x, d.y, d.z);
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, ball, btVector3(0.1f, 0.1f, 0.1f));
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setWorldTransform(btTransform(btQuaternion::getIdentity(), at.back()));
+        bullet.addRigidBody(body.get(), projectileBit, static_cast<int>(mask));
+        body->setActivationState(ISLAND_SLEEPING);  // moved by its transform, as the game's are
+        shots.push_back(std::move(body));
+    }
+    const std::vector<btVector3> starts = at;
+    int frames = 0, hits = 0;
+    for (auto _ : state) {
+        for (size_t i = 0; i < shots.size(); ++i) {
+            at[i] += step[i];
+            btRigidBody& b = *shots[i];
+            b.setWorldTransform(btTransform(btQuaternion::getIdentity(), at[i]));
+            b.setInterpolationWorldTransform(b.getWorldTransform());
+            bullet.updateSingleAabb(&b);
+        }
+        bullet.stepSimulation(1.0f / 60, 1, 0.02f);
+        for (size_t i = 0; i < shots.size(); ++i) {
+            const btVector3 to = at[i] + 2 * step[i];
+            btCollisionWorld::ClosestRayResultCallback cb(at[i], to);
+            cb.m_collisionFilterGroup = -1;
+            cb.m_collisionFilterMask = static_cast<int>(mask);
+            bullet.rayTest(at[i], to, cb);
+            hits += cb.hasHit() ? 1 : 0;
+            benchmark::DoNotOptimize(cb.m_hitPointWorld);
+        }
+        if (++frames % kFramesPerFlight == 0) {
+            state.PauseTiming();
+            at = starts;
+            state.ResumeTiming();
+        }
+    }
+    for (auto& b : shots) bullet.removeRigidBody(b.get());
+    for (auto& o : statics) bullet.removeCollisionObject(o.get());
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_FlightBullet_Projectiles)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace rescate::bench

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "AppOptions.h"
+#include "LevelReload.h"
 #include "Replay.h"
 #include "Report.h"
 #include "platform/core/AssetDatabase.h"
@@ -218,6 +219,9 @@ int RunWindowed(RunContext& run, const UserSettings& settings) {
     auto frame = [&] {
         run.FrameBegins();
         devices.Poll();
+        // A level made from a source is compiled again and reloaded; a compile error is
+        // logged and play goes on.
+        if (Input::Of(world).GetKeyDown(Key::F5)) ReloadLevelFromSource(world, world.assets().root() + "/levels");
         run.Step();
         display->RenderFrame();
         return run.FrameDone();

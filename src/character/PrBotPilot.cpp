@@ -35,7 +35,8 @@ RESCATE_REFLECT(PrBotPilot) {
         .field("grenadeInterval", &C::grenadeInterval)
         .field("kills", &C::kills)
         .field("huntPlayers", &C::huntPlayers)
-        .field("respawnDelay", &C::respawnDelay);
+        .field("respawnDelay", &C::respawnDelay)
+        .field("swapWeapons", &C::swapWeapons);
 }
 
 void PrBotPilot::Start() {
@@ -160,6 +161,7 @@ void PrBotPilot::Update() {
             ++kills;
             Log::Info("Autopilot: enemy down (" + std::to_string(kills) + ")");
             target_ = nullptr;
+            if (swapWeapons && inv->Weapon.size() > 1) inv->ChangeWeapon();
         }
     float dist = 0;
     GameObject* enemy = NearestEnemy(dist);

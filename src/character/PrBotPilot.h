@@ -30,6 +30,9 @@ public:
     // wherever they are, its own team is spared, and once down it presses its start button.
     bool huntPlayers = false;
     float respawnDelay = 1.5f;  // seconds dead before it presses start
+    // Takes up its next weapon each time its target goes down, as a player on a range tries
+    // everything they carry.
+    bool swapWeapons = false;
 
     void Start() override;
     void Update() override;

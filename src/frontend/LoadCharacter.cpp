@@ -10,7 +10,8 @@
 namespace rescate {
 
 RESCATE_REFLECT(LoadCharacter) {
-    r.message<&LoadCharacter::LoadsceneCharacters>("LoadsceneCharacters")
+    r.field("playersSettings", &LoadCharacter::playersSettings)
+        .message<&LoadCharacter::LoadsceneCharacters>("LoadsceneCharacters")
         .message<&LoadCharacter::LoadsceneMain>("LoadsceneMain")
         .message<&LoadCharacter::LoadsceneTraining>("LoadsceneTraining")
         .message<&LoadCharacter::LoadsceneUno>("LoadsceneUno")
@@ -21,14 +22,35 @@ RESCATE_REFLECT(LoadCharacter) {
 
 void LoadCharacter::Awake() { SavedProgress(world()).SetIfAbsent(keys::kMoney); }
 
+void LoadCharacter::SinglePlayerFromHere() {
+    // A local match played before would otherwise bring its mode and its other players into
+    // the mission or the training.
+    PrPlayerSettings* s = playersSettings.get();
+    if (!s) return;
+    s->TypeSelected = PrPlayerSettings::GameMode::SinglePlayer;
+    for (size_t k = 1; k < s->selectedCharacters.size(); ++k) s->selectedCharacters[k] = {};
+    s->playersInGame.assign(4, false);
+    s->playersInGame[0] = true;
+    if (!s->selectedCharacters.empty() && s->selectedCharacters[0]) s->finalPlayerCount = 1;
+}
+
 void LoadCharacter::LoadsceneCharacters(int mision) {
     SavedProgress(world()).Set(keys::kChosenMission, mision);
+    SinglePlayerFromHere();
     sceneflow::Load(world(), sceneflow::kSelection);
 }
 
 void LoadCharacter::LoadsceneMain() { sceneflow::Load(world(), sceneflow::kMainMenu); }
-void LoadCharacter::LoadsceneTraining() { sceneflow::Load(world(), sceneflow::kTraining); }
-void LoadCharacter::LoadsceneUno() { sceneflow::Load(world(), sceneflow::kFirstMission); }
+
+void LoadCharacter::LoadsceneTraining() {
+    SinglePlayerFromHere();
+    sceneflow::Load(world(), sceneflow::kTraining);
+}
+
+void LoadCharacter::LoadsceneUno() {
+    SinglePlayerFromHere();
+    sceneflow::Load(world(), sceneflow::kFirstMission);
+}
 
 void LoadCharacter::LoadsceneGameTypes() { sceneflow::Load(world(), sceneflow::kGameTypes); }
 

@@ -368,12 +368,18 @@ void PrPlayerSelection::SpawnPrefab(int x, int playerPrefabInt) {
     shown->SetName(tmpl->name());
     actualPlayerPrefabs[static_cast<size_t>(x)] = Ref<GameObject>(shown);
 
-    // In the multiplayer modes each slot wears its player's colour, as it will in the level.
-    if (playersSettings && playersSettings->TypeSelected != PrPlayerSettings::GameMode::SinglePlayer && inv &&
-        inv->changeColorsInMultiplayer && static_cast<size_t>(x) < playersSettings->playerColor.size()) {
+    // Each slot wears the colour its player will wear in the mode's level: their own in a
+    // death match, the cooperative one when the record asks for it, none otherwise.
+    const std::vector<Color>* scheme = nullptr;
+    if (const PrPlayerSettings* s = playersSettings.get()) {
+        using Mode = PrPlayerSettings::GameMode;
+        if (s->TypeSelected == Mode::DeathMatch) scheme = &s->playerColor;
+        if ((s->TypeSelected == Mode::Cooperative || s->TypeSelected == Mode::Survival) && s->useCoopPlayerColor) scheme = &s->coopPlayerColor;
+    }
+    if (scheme && inv && inv->changeColorsInMultiplayer && static_cast<size_t>(x) < scheme->size()) {
         std::vector<MeshRenderer*> parts;
         shown->GetComponentsInChildren(parts, true);
-        for (MeshRenderer* mr : parts) mr->material().SetColor(Name("_MaskedColorA"), playersSettings->playerColor[static_cast<size_t>(x)]);
+        for (MeshRenderer* mr : parts) mr->material().SetColor(Name("_MaskedColorA"), (*scheme)[static_cast<size_t>(x)]);
     }
     if (x == 0) {
         const PrWeapon* first = StartingWeapon(inv, 0);

@@ -56,6 +56,7 @@ std::string PrSettingsMenu::Path() const { return settingsPath.empty() ? UserSet
 
 void PrSettingsMenu::ReadActions() {
     actions_.clear();
+    secondKeys_.clear();
     std::ifstream in(world().assets().Resolve("input.json"));
     nlohmann::json doc = nlohmann::json::parse(in, nullptr, false, true);
     if (!doc.is_object() || !doc.contains("axes") || !doc["axes"].is_array()) return;
@@ -72,7 +73,67 @@ void PrSettingsMenu::ReadActions() {
             for (const Action& x : actions_) known = known || (x.name == name && x.side == side);
             if (!known) actions_.push_back({name, side, key});
         }
+        for (const char* side : {"altPositive", "altNegative"}) {
+            std::string key = a.value(side, std::string());
+            if (!key.empty() && key.rfind("joystick", 0) != 0) secondKeys_.push_back({name, side, key});
+        }
     }
+}
+
+std::string PrSettingsMenu::Label(const Action& a) const {
+    bool up = false, down = false;
+    for (const Action& x : actions_) {
+        up = up || (x.name == a.name && x.side == "positive");
+        down = down || (x.name == a.name && x.side == "negative");
+    }
+    if (!up || !down) return a.name;
+    return a.name + (a.side == "positive" || a.side == "altPositive" ? " +" : " -");
+}
+
+namespace {
+// Keys the game answers itself, whatever the bindings say.
+const char* KeptBy(Key k) {
+    switch (k) {
+        case Key::Escape: return "pauses and goes back";
+        case Key::F1: return "shows the enemies' thoughts";
+        case Key::F4: return "switches the split screen";
+        case Key::F5: case Key::F6: case Key::F7: case Key::F8: return "restarts the match";
+        case Key::F12: return "opens the inspector";
+        default: return nullptr;
+    }
+}
+}  // namespace
+
+bool PrSettingsMenu::Rebind(Key key) {
+    if (actions_.empty()) return false;
+    const std::string name(KeyName(key));
+    Action& a = actions_[static_cast<size_t>(accion)];
+    auto refuse = [&](const std::string& why) {
+        SetText(statusText, why);
+        Log::Info(why);
+        return false;
+    };
+    if (const char* what = KeptBy(key)) return refuse(name + " " + what + ": pick another key");
+    // The same key doing two things would fire both at every press.
+    for (const Action& x : secondKeys_) {
+        bool sameWay = x.name == a.name && (x.side == "altPositive") == (a.side == "positive");
+        if (KeyFromName(x.key) == key && !sameWay) return refuse(name + " is already the second key of " + Label(x));
+    }
+    const std::string old = a.key;
+    settings_.bindings[a.name][a.side] = name;
+    std::string said = "Key of " + Label(a) + " is now " + name;
+    for (const Action& x : actions_)
+        if (&x != &a && KeyFromName(x.key) == key) {
+            // The other action takes this one's old key, so no action is left without one.
+            settings_.bindings[x.name][x.side] = old;
+            said += "; " + Label(x) + " takes " + old;
+        }
+    settings_.LoadInputMap(Input::Of(world()), world().assets().Resolve("input.json"));
+    ReadActions();
+    if (!Save()) said += " (not saved)";
+    SetText(statusText, said);
+    Log::Info(said);
+    return true;
 }
 
 void PrSettingsMenu::Awake() {
@@ -111,16 +172,15 @@ void PrSettingsMenu::Show() {
     if (actions_.empty()) return;
     accion = (accion % static_cast<int>(actions_.size()) + static_cast<int>(actions_.size())) % static_cast<int>(actions_.size());
     const Action& a = actions_[static_cast<size_t>(accion)];
-    bool twoWay = false;
-    for (const Action& x : actions_) twoWay = twoWay || (x.name == a.name && x.side != a.side);
-    SetText(actionText, twoWay ? a.name + (a.side == "positive" ? " +" : " -") : a.name);
+    SetText(actionText, Label(a));
     SetText(keyText, esperandoTecla ? "press a key..." : a.key);
 }
 
-void PrSettingsMenu::Save() {
-    if (showing_) return;
-    if (settings_.Save(Path())) SetText(statusText, "Saved");
-    else SetText(statusText, "Could not save the settings");
+bool PrSettingsMenu::Save() {
+    if (showing_) return true;
+    bool ok = settings_.Save(Path());
+    SetText(statusText, ok ? "Saved" : "Could not save the settings");
+    return ok;
 }
 
 void PrSettingsMenu::MusicVolume(float v) {
@@ -190,14 +250,9 @@ void PrSettingsMenu::Update() {
     for (int k = static_cast<int>(Key::A); k < static_cast<int>(Key::Mouse0); ++k) {
         auto key = static_cast<Key>(k);
         if (!in.GetKeyDown(key)) continue;
-        Action a = actions_[static_cast<size_t>(accion)];
-        settings_.bindings[a.name][a.side] = std::string(KeyName(key));
         esperandoTecla = false;
-        settings_.LoadInputMap(in, world().assets().Resolve("input.json"));
-        ReadActions();
-        Save();
+        Rebind(key);
         Show();
-        Log::Info("Key of " + a.name + " is now " + std::string(KeyName(key)));
         return;
     }
 }

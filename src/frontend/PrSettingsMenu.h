@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Behaviour.h"
+#include "platform/input/Key.h"
 #include "platform/input/UserSettings.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -47,16 +48,22 @@ public:
         std::string key;   // the key it has now
     };
     const std::vector<Action>& actions() const { return actions_; }
+    // Gives the shown action `key`. A key another action has swaps the two; a key the game
+    // keeps for itself, or the hidden second key of another action, is refused. The status
+    // line says which; false when refused.
+    bool Rebind(Key key);
     const UserSettings& settings() const { return settings_; }
 
 private:
     void ReadActions();
+    std::string Label(const Action& a) const;
     void Show();
-    void Save();
+    bool Save();
     std::string Path() const;
 
     UserSettings settings_;
     std::vector<Action> actions_;
+    std::vector<Action> secondKeys_;  // the map's alternative keys, not rebound here
     bool showing_ = false;
     int closedFrame_ = -1;
 };

@@ -1,5 +1,7 @@
 #include "game/PrGameSetup.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "cameras/PrTopDownCamera.h"
@@ -474,7 +476,6 @@ void PrGameSetup::LevelDone() {
 bool PrGameSetup::LoadNextLevel() {
     PrLevelSettings* ls = levelSettings.get();
     if (!ls) return false;
-    ls->actualLevel = actualLevel + 1;
     const std::vector<std::string>* list = nullptr;
     switch (mode) {
         case GameMode::SinglePlayer: list = &ls->availableSinglePlayerLevels; break;
@@ -484,7 +485,21 @@ bool PrGameSetup::LoadNextLevel() {
         case GameMode::Survival: list = &ls->availableSurvivalLevels; break;
         case GameMode::TeamDeathMatch: break;
     }
-    if (list && ls->actualLevel >= 0 && static_cast<size_t>(ls->actualLevel) < list->size())
+    // The index counts along the list only while this level is the one it names: the training,
+    // opened from the menu with the index a mission left behind, would go on to a mission
+    // further down. A level outside the list has no next one.
+    int here = actualLevel;
+    bool inList = true;
+    if (list) {
+        const std::string& active = world().scenes().activeSceneName();
+        if (here < 0 || static_cast<size_t>(here) >= list->size() || (*list)[static_cast<size_t>(here)] != active) {
+            auto it = std::find(list->begin(), list->end(), active);
+            inList = it != list->end();
+            if (inList) here = static_cast<int>(it - list->begin());
+        }
+    }
+    ls->actualLevel = here + 1;
+    if (list && inList && ls->actualLevel >= 0 && static_cast<size_t>(ls->actualLevel) < list->size())
         return world().scenes().LoadScene((*list)[static_cast<size_t>(ls->actualLevel)]);
     return false;
 }

@@ -13,7 +13,11 @@ RESCATE_REFLECT(moverObjetivoaBuscar) {
     r.field("m_Started", &C::m_Started)
         .field("m_LayerMask", &C::m_LayerMask)
         .field("colisiona", &C::colisiona)
-        .field("maxAttempts", &C::maxAttempts);
+        .field("maxAttempts", &C::maxAttempts)
+        .field("minX", &C::minX)
+        .field("maxX", &C::maxX)
+        .field("minZ", &C::minZ)
+        .field("maxZ", &C::maxZ);
 }
 
 void moverObjetivoaBuscar::Awake() {
@@ -25,8 +29,8 @@ void moverObjetivoaBuscar::Awake() {
                       " tries; it stays at the last one");
             return;
         }
-        const int x = rnd.Range(-6, 164);
-        const int z = rnd.Range(-22, 186);
+        const int x = rnd.Range(minX, maxX + 1);
+        const int z = rnd.Range(minZ, maxZ + 1);
         transform().SetPosition(Vec3(float(x), 0, float(z)));
         MyCollisions();
     }

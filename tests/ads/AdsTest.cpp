@@ -141,6 +141,32 @@ TEST_F(Ads, KeysAndPadsCloseAFullScreenAdOnceItMayClose) {
     }
 }
 
+TEST_F(Ads, BackOnAFullScreenAdNeverReachesTheGameBeneath) {
+    // Beneath it, the main menu's Escape quits the game.
+    BuildList({"Start", "Level", "Menu", "Quits"});
+    Scene("Quits", json::array({Obj("Interestitial", {{{"type", "adCargaInterestitial"}}}), Obj("Menu", {{{"type", "PrDemoControl"}}})}));
+    Open("Quits");
+    auto escape = [&] {
+        DeviceState& d = Input::Of(world).devices();
+        d.keys[static_cast<size_t>(Key::Escape)] = true;
+        Step();
+        d.keys[static_cast<size_t>(Key::Escape)] = false;
+        Step();
+    };
+    Seconds(0.6f);
+    Send("Interestitial", "ShowInterstitial");
+    ASSERT_TRUE(sdk().showingFullScreen());
+    escape();
+    EXPECT_TRUE(sdk().showingFullScreen()) << "the ad waits";
+    EXPECT_FALSE(world.quitRequested()) << "a press meant for the ad quit the game";
+    Seconds(2);
+    escape();
+    EXPECT_FALSE(sdk().showingFullScreen());
+    EXPECT_FALSE(world.quitRequested());
+    escape();
+    EXPECT_TRUE(world.quitRequested()) << "with the ad gone, Escape is the menu's again";
+}
+
 TEST_F(Ads, InterstitialClosesOnlyAfterItsWait) {
     Open("Level");
     Send("Interestitial", "ShowInterstitial");

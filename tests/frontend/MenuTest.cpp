@@ -34,7 +34,7 @@ protected:
         canvas["children"].push_back(TextJson("Exp", "-"));
         json controller = {{"name", "Controller"},
                            {"behaviours",
-                            {{{"type", "LoadCharacter"}},
+                            {{{"type", "LoadCharacter"}, {"playersSettings", "settings/players.json"}},
                              {{"type", "ControladorMenu"},
                               {"botonPlan", "Menu/Plan"},
                               {"botonsubterraneos", "Menu/Subte"},
@@ -49,6 +49,9 @@ protected:
                               {"botonMision6", "Menu/M6"}}}}};
         Scene("Profersor", json::array({canvas, controller}));
         Scene("1_DemoScene_CharacterSelectionSinglePlayer", json::array({{{"name", "Selection"}}}));
+        files.Write("templates/Guy.json", R"({"name": "Guy"})");
+        files.Write("settings/players.json", R"({"type": "PrPlayerSettings", "finalPlayerCount": 2,
+            "selectedCharacters": ["@templates/Guy.json", "@templates/Guy.json"], "playersInGame": [true, true, false, false]})");
     }
     bool Usable(const char* path) { return Get<ui::Button>(std::string("Menu/") + path)->interactable; }
 };
@@ -101,6 +104,19 @@ TEST_F(MainMenu, ChoosingAnEarlierMissionKeepsTheLaterOnesOpen) {
     EXPECT_EQ(Saved(keys::kChosenMission), 2);
     EXPECT_EQ(Saved(keys::kMission), 4);
     EXPECT_EQ(SavedProgress(&store).MissionToPlay(), 2);
+}
+
+TEST_F(MainMenu, AMissionAfterALocalMatchIsSinglePlayerWithPlayerOnesSoldier) {
+    Open("Profersor");
+    auto* ps = world.assets().Get<PrPlayerSettings>("settings/players.json");
+    ps->TypeSelected = PrPlayerSettings::GameMode::Cooperative;  // what the match left behind
+    const GameObject* first = ps->selectedCharacters[0].get();
+    ClickOn("Menu/Choose2");
+    EXPECT_EQ(ps->TypeSelected, PrPlayerSettings::GameMode::SinglePlayer) << "else the selection loads a match level";
+    EXPECT_EQ(ps->selectedCharacters[0].get(), first);
+    EXPECT_FALSE(ps->selectedCharacters[1]) << "player 2 would come along into the mission";
+    EXPECT_EQ(ps->finalPlayerCount, 1);
+    EXPECT_EQ(ps->playersInGame, (std::vector<bool>{true, false, false, false}));
 }
 
 class GameTypeMenu : public FrontWorld {

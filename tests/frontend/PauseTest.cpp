@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "frontend/FrontFixture.h"
 #include "frontend/PrPauseMenu.h"
 #include "frontend/PrSettingsMenu.h"
@@ -16,7 +18,7 @@ protected:
     void SetUp() override {
         FrontWorld::SetUp();
         BuildList({"Level", "Profersor"});
-        files.Write("input.json", R"({"axes": [{"name": "Roll", "type": "buttons", "positive": "space"},
+        files.Write("input.json", R"({"axes": [{"name": "Roll", "type": "buttons", "positive": "space", "altPositive": "q"},
                                                {"name": "Horizontal", "type": "buttons", "positive": "d", "negative": "a"},
                                                {"name": "Horizontal", "type": "joystick", "axis": 0, "joy": 1, "dead": 0.19}]})");
         json settings = {{"name", "Settings"},
@@ -149,6 +151,55 @@ TEST_F(PauseMenu, SettingsRebindAKeyAndKeepIt) {
     settings->AccionAnterior();
     settings->AccionAnterior();
     EXPECT_EQ(Get<ui::Text>("Pause/Settings/Panel/Action")->text, "Horizontal -") << "stepping wraps round";
+}
+
+TEST_F(PauseMenu, ARebindOntoATakenKeySwapsTheTwoOrSaysWhyNot) {
+    struct Case {
+        const char* action;
+        Key key;
+        bool taken;
+        const char* said;
+        const char* roll;  // the keys of Roll, Horizontal + and Horizontal - afterwards
+        const char* right;
+        const char* left;
+    } cases[] = {
+        {"Roll", Key::D, true, "Key of Roll is now d; Horizontal + takes space", "d", "space", "a"},
+        {"Horizontal +", Key::A, true, "Key of Horizontal + is now a; Horizontal - takes d", "space", "a", "d"},
+        {"Horizontal -", Key::Q, false, "q is already the second key of Roll", "space", "d", "a"},
+        {"Roll", Key::F5, false, "f5 restarts the match: pick another key", "space", "d", "a"},
+        {"Roll", Key::Q, true, "Key of Roll is now q", "q", "d", "a"},  // its own second key
+    };
+    auto* settings = Get<PrSettingsMenu>("Pause/Settings");
+    auto keyOf = [&](const char* name, const char* side) {
+        for (const auto& a : settings->actions())
+            if (a.name == name && a.side == side) return a.key;
+        return std::string("?");
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(files.Path("user/settings.json"));
+        Log::ClearCapture();
+        settings->Abrir();
+        for (size_t i = 0; i < settings->actions().size() && Get<ui::Text>("Pause/Settings/Panel/Action")->text != c.action; ++i)
+            settings->AccionSiguiente();
+        EXPECT_EQ(settings->Rebind(c.key), c.taken) << c.said;
+        EXPECT_TRUE(Log::Contains(c.said)) << c.said;
+        EXPECT_EQ(keyOf("Roll", "positive"), c.roll) << c.said;
+        EXPECT_EQ(keyOf("Horizontal", "positive"), c.right) << c.said;
+        EXPECT_EQ(keyOf("Horizontal", "negative"), c.left) << c.said;
+        UserSettings saved;
+        saved.Load(files.Path("user/settings.json"));
+        EXPECT_EQ(saved.bindings.count("Roll") ? saved.bindings["Roll"]["positive"] : "space", c.roll) << "kept as shown";
+    }
+    // The swap is live: the old Roll key now walks right.
+    std::filesystem::remove(files.Path("user/settings.json"));
+    settings->Abrir();
+    settings->Rebind(Key::D);
+    Input& in = Input::Of(world);
+    in.devices().keys[static_cast<size_t>(Key::Space)] = true;
+    Step(5);
+    EXPECT_GT(in.GetAxisRaw(Name("Horizontal")), 0);
+    EXPECT_FALSE(in.GetButton(Name("Roll")));
+    in.devices().keys[static_cast<size_t>(Key::Space)] = false;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/store/Store.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -153,7 +154,7 @@ TEST_F(SelectionScreen, TheLevelWaitsForEveryJoinedPlayer) {
     EXPECT_EQ(Active(), kScreen) << "player 2 took the choice back";
     Press("Use2");
     Step();
-    EXPECT_EQ(Active(), "Arena");
+    EXPECT_EQ(Active(), "CoopArena");
 }
 
 TEST_F(SelectionScreen, KeysAndPadWalkTheBarAndTheShop) {
@@ -248,7 +249,7 @@ TEST_F(SelectionScreen, ABoughtSecondWeaponStartsInSlotOneOfTheNextLevel) {
     constexpr int kSmg = 5;
     store.SetInt(keys::kMoney, 1000);
     Launch();
-    sel->playersSettings->TypeSelected = PrPlayerSettings::GameMode::Cooperative;  // its level list holds the Arena
+    sel->playersSettings->TypeSelected = PrPlayerSettings::GameMode::Cooperative;  // its level list holds the CoopArena
     sel->abrirTienda(2);
     EquipaArma* smg = Entry("ShopSecondary", kSmg);
     smg->selecciona();
@@ -267,7 +268,7 @@ TEST_F(SelectionScreen, ABoughtSecondWeaponStartsInSlotOneOfTheNextLevel) {
     sel->cerrarTienda();
     sel->seleccionar();
     Step(2);
-    ASSERT_EQ(Active(), "Arena");
+    ASSERT_EQ(Active(), "CoopArena");
     Step();
     GameObject* player = world->FindWithTag(Name("Player"));
     ASSERT_NE(player, nullptr);
@@ -278,6 +279,39 @@ TEST_F(SelectionScreen, ABoughtSecondWeaponStartsInSlotOneOfTheNextLevel) {
     EXPECT_EQ(inv->actualWeaponTypes[1], kSmg);
     ASSERT_TRUE(inv->Weapon[1].alive());
     EXPECT_EQ(inv->Weapon[1]->name(), "Player_SMG");
+}
+
+TEST_F(SelectionScreen, AJoinedPlayerWearsTheColourOfTheModesLevel) {
+    using Mode = PrPlayerSettings::GameMode;
+    struct Case {
+        Mode mode;
+        bool coloured;  // with player 2's own colour, as the death match paints them
+    } cases[] = {{Mode::DeathMatch, true}, {Mode::Cooperative, false}, {Mode::TowerDefense, false}, {Mode::SinglePlayer, false}};
+    for (const Case& c : cases) {
+        Launch();
+        sel->playersSettings->TypeSelected = c.mode;
+        Press("Player2Start");
+        GameObject* shown = sel->actualPlayerPrefabs[1].get();
+        ASSERT_NE(shown, nullptr);
+        Transform* hips = shown->transform().Find("Hips/HipsMesh");
+        ASSERT_NE(hips, nullptr);
+        Color worn = hips->gameObject().GetComponent<MeshRenderer>()->material().GetColor(Name("_MaskedColorA"));
+        EXPECT_EQ(worn.a > 0, c.coloured) << static_cast<int>(c.mode);
+        if (c.coloured) {
+            EXPECT_EQ(worn.vec(), sel->playersSettings->playerColor[1].vec());
+        }
+    }
+}
+
+TEST_F(SelectionScreen, OnAFirstLaunchEveryWeaponWithAPriceIsForSale) {
+    // A weapon made from the free pistol would otherwise come owned with it.
+    Launch();
+    ASSERT_GE(sel->weaponList->weapons.size(), 8u);
+    for (const Ref<GameObject>& t : sel->weaponList->weapons) {
+        const PrWeapon* w = t ? t->GetComponent<PrWeapon>() : nullptr;
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->comprada, w->price <= 0) << w->WeaponName << " at " << w->price;
+    }
 }
 
 TEST_F(SelectionScreen, ThirteenMasksThenTheFirstAgain) {

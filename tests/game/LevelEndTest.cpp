@@ -64,6 +64,25 @@ TEST_F(LevelEnd, TheEndZoneWaitsForTheObjectivesThenTheNextButtonLoadsTheNextLev
     EXPECT_EQ(world.assets().Get<PrLevelSettings>("settings/level.json")->actualLevel, 1);
 }
 
+TEST_F(LevelEnd, TheNextLevelFollowsThisLevelsPlaceInTheListNotAStaleIndex) {
+    // The index a mission left behind must not send a level opened from the menu further on.
+    struct Case {
+        std::vector<std::string> list;
+        bool loads;
+        const char* next;
+    } cases[] = {
+        {{"Mision0", "Arena", "Training"}, true, "Training"},  // stale index 0 names another level
+        {{"Mision0", "Mision1"}, false, "Arena"},              // a level outside the list has no next
+    };
+    for (const Case& c : cases) {
+        LoadWithObjective(0);
+        world.assets().Get<PrLevelSettings>("settings/level.json")->availableSinglePlayerLevels = c.list;
+        EXPECT_EQ(setup->LoadNextLevel(), c.loads) << c.next;
+        Step();
+        EXPECT_EQ(world.scenes().activeSceneName(), c.next);
+    }
+}
+
 TEST_F(LevelEnd, AFailedImportantObjectiveIsAGameOverWithItsScreen) {
     LoadWithObjective(5);
     Seconds(3.1f + 5.1f);

@@ -22,7 +22,8 @@ def write(rel, doc, indent=1):
 EXTRA_WEAPONS = [
     ("SMG", "Rifle", {"price": 400, "BulletDamage": 12, "Bullets": 40, "Clips": 5, "ReloadTime": 1.2, "FireRate": 0.06},
      {"Body": [0.2, 0.22, 0.3, 1]}),
-    ("Magnum", "Pistol", {"price": 350, "BulletDamage": 35, "Bullets": 6, "Clips": 6, "ReloadTime": 1.4, "FireRate": 0.45},
+    # Made from the pistol, which every soldier owns from the start; this one is bought.
+    ("Magnum", "Pistol", {"price": 350, "comprada": False, "BulletDamage": 35, "Bullets": 6, "Clips": 6, "ReloadTime": 1.4, "FireRate": 0.45},
      {"Slide": [0.7, 0.7, 0.72, 1]}),
     ("AutoShotgun", "Shotgun", {"price": 800, "BulletsPerShoot": 6, "BulletDamage": 10, "Bullets": 48, "Clips": 3,
                                 "ReloadTime": 2.4}, {"Barrel": [0.3, 0.15, 0.1, 1]}),

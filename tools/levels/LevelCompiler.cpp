@@ -37,7 +37,7 @@ bool Blocks(char c) { return c == '#' || c == '='; }
 bool Known(char c) { return c == ' ' || c == '.' || c == '#' || c == '=' || c == 'E' || IsDoor(c) || IsSpawn(c) || IsMark(c); }
 
 Json Vec(double x, double y, double z) { return Json::array({x, y, z}); }
-Json Colour(double r, double g, double b) { return Json::array({r, g, b, 1}); }
+Json Colour(double r, double g, double b, double a = 1) { return Json::array({r, g, b, a}); }
 
 Json BoxMesh(const std::string& name, Json scale, Json colour) {
     Json material = {{"_Color", std::move(colour)}};
@@ -82,6 +82,13 @@ std::vector<TileRect> Merge(const std::vector<std::string>& map, const std::func
 
 struct Point {
     double u = 0, v = 0;  // tile space: column + 0.5, row + 0.5
+};
+
+// Something objectives and links may name.
+struct Named {
+    std::string path;  // its object path in the scene
+    std::string kind;  // the entity kind, or "door" / "end zone"
+    Point at;
 };
 
 struct Door {
@@ -319,7 +326,7 @@ private:
     }
 
     void Allow(const Json& e, const std::string& ptr, const std::string& kind, std::initializer_list<const char*> extra) {
-        static const std::set<std::string> common{"name", "kind", "at", "facing", "template", "overrides"};
+        static const std::set<std::string> common{"name", "kind", "at", "facing", "template", "overrides", "objective"};
         for (const auto& item : e.items()) {
             const std::string& k = item.key();  // a plain name: lambdas cannot capture a binding in clang 14
             if (common.count(k)) continue;
@@ -335,14 +342,17 @@ private:
         for (auto& [k, v] : d.items())
             if (k != "entities" && k != "objectives" && k != "botRoute" && k != "ambient" && k != "spawnFacing")
                 Fail(Ptr("", k), "unknown field '" + k + "' (expected entities, objectives, botRoute, ambient, spawnFacing)");
-        for (const char* n : {"Game", "Spawns", "Sun", "Floor", "Walls", "Cover", "Routes", "BotRoute", "PauseMenu", "Mascaras", "Outskirts"})
+        for (const char* n : {"Game", "Spawns", "Sun", "Floor", "Walls", "Cover", "Routes", "BotRoute", "PauseMenu", "Interestitial", "Mascaras", "Outskirts"})
             reserved_.insert(n);
-        for (const Door& door : doors_) names_[door.name] = door.name;
-        if (!endTiles_.empty()) names_["EndZone"] = "Game/EndZone";
+        for (const Door& door : doors_) names_[door.name] = {door.name, "door", {door.tiles[1].first + 0.5, door.tiles[1].second + 0.5}};
+        if (!endTiles_.empty()) names_["EndZone"] = {"Game/EndZone", "end zone", Place(Json("EndZone"), "")};
+        ObjectiveNames(d);
         if (d.contains("entities")) {
             if (!d["entities"].is_array()) Fail("/entities", "'entities' must be a list");
             for (size_t i = 0; i < d["entities"].size(); ++i) Entity(d["entities"][i], "/entities/" + std::to_string(i));
         }
+        // Links to entities written further down the list.
+        for (auto& link : links_) link();
         for (const Door& door : doors_)
             if (door.locked && !door.opened)
                 Fail(TilePos(door.tiles[0].first, door.tiles[0].second), "door '" + door.name + "' is locked and no device opens it");
@@ -364,17 +374,31 @@ private:
         std::string name = Text(Need(e, ptr, "name", "every entity has a name"), Ptr(ptr, "name"), "name");
         if (name.find('/') != std::string::npos || name.find(':') != std::string::npos || name.find('@') != std::string::npos)
             Fail(Ptr(ptr, "name"), "a name has no '/', ':' or '@'");
-        if (names_.count(name) || reserved_.count(name)) Fail(Ptr(ptr, "name"), "the name '" + name + "' is taken");
+        if (names_.count(name) || reserved_.count(name) || objectiveAt_.count(name)) Fail(Ptr(ptr, "name"), "the name '" + name + "' is taken");
         std::string kind = Text(Need(e, ptr, "kind", "what it is"), Ptr(ptr, "kind"), "kind");
         Point at = Place(Need(e, ptr, "at", "a mark's letter or [column, row]"), Ptr(ptr, "at"));
         Json obj = {{"name", name}};
         Json over = Json::object();
         double facing = 0;
         if (kind == "enemy" || kind == "companion") {
-            Allow(e, ptr, kind, {"route", "patrol", "wait"});
-            obj["template"] = TemplateOf(e, ptr, kind == "enemy" ? "enemies/EnemySoldier" : "enemies/Companion");
+            Allow(e, ptr, kind, {"route", "patrol", "wait", "type", "weapon", "health"});
+            std::string tmpl = "enemies/Companion";
+            if (kind == "enemy") {
+                tmpl = "enemies/EnemySoldier";
+                if (e.contains("type")) tmpl = EnemyTemplate(Text(e["type"], Ptr(ptr, "type"), "type"), Ptr(ptr, "type"));
+            } else if (e.contains("type")) {
+                Fail(Ptr(ptr, "type"), "'type' is for enemies");
+            }
+            obj["template"] = TemplateOf(e, ptr, tmpl);
             if (e.contains("route")) over[":PrEnemyAI"] = Route(e, ptr, name, at);
             else if (e.contains("patrol") || e.contains("wait")) Fail(ptr, "'patrol' and 'wait' need a 'route'");
+            if (e.contains("weapon")) {
+                static const std::map<std::string, std::string> w{{"rifle", "EnemyRifle"}, {"machete", "EnemyMachete"}};
+                std::string which = Text(e["weapon"], Ptr(ptr, "weapon"), "weapon");
+                if (!w.count(which)) Fail(Ptr(ptr, "weapon"), "'weapon' is rifle or machete, got \"" + which + "\"");
+                over[":PrEnemyAI"]["AssignedWeapon"] = TemplateOf(Json::object(), Ptr(ptr, "weapon"), "enemies/" + w.at(which));
+            }
+            if (e.contains("health")) over[":PrEnemyAI"]["Health"] = Number(e["health"], Ptr(ptr, "health"), "health");
         } else if (kind == "key") {
             Allow(e, ptr, kind, {"key"});
             std::string key = KeyColour(e, ptr, true);
@@ -385,19 +409,52 @@ private:
                 {"ammo", "AmmoPickup"}, {"grenades", "GrenadePickup"}, {"health", "HealthPickup"}, {"shotgun", "ShotgunPickup"}};
             obj["template"] = TemplateOf(e, ptr, "pickups/" + t.at(kind));
         } else if (kind == "itemSpawner") {
-            Allow(e, ptr, kind, {"every"});
+            Allow(e, ptr, kind, {"every", "items"});
             obj["template"] = TemplateOf(e, ptr, "pickups/ItemSpawner");
             if (e.contains("every")) over[":PrItemsSpawner"]["timeAfterRespawn"] = Number(e["every"], Ptr(ptr, "every"), "every");
+            if (e.contains("items")) {
+                static const std::map<std::string, std::string> t{
+                    {"ammo", "AmmoPickup"}, {"grenades", "GrenadePickup"}, {"health", "HealthPickup"}, {"shotgun", "ShotgunPickup"}};
+                const Json& items = e["items"];
+                if (!items.is_array() || items.empty()) Fail(Ptr(ptr, "items"), "'items' is a list of ammo, grenades, health or shotgun");
+                Json list = Json::array();
+                for (size_t i = 0; i < items.size(); ++i) {
+                    std::string iptr = Ptr(Ptr(ptr, "items"), std::to_string(i));
+                    std::string it = Text(items[i], iptr, "items");
+                    if (!t.count(it)) Fail(iptr, "an item spawner makes ammo, grenades, health or shotgun, not \"" + it + "\"");
+                    list.push_back(TemplateOf(Json::object(), iptr, "pickups/" + t.at(it)));
+                }
+                over[":PrItemsSpawner"]["items"] = list;
+            }
         } else if (kind == "console") {
-            Allow(e, ptr, kind, {"opens", "key"});
+            Allow(e, ptr, kind, {"opens", "key", "disables", "raises"});
             obj["template"] = TemplateOf(e, ptr, "props/WallConsole");
-            std::string target = Text(Need(e, ptr, "opens", "the door it opens"), Ptr(ptr, "opens"), "opens");
-            auto door = std::find_if(doors_.begin(), doors_.end(), [&](const Door& d) { return d.name == target; });
-            if (door == doors_.end()) Fail(Ptr(ptr, "opens"), "console '" + name + "' opens '" + target + "', which is no door");
-            if (!door->locked) Fail(Ptr(ptr, "opens"), "console '" + name + "' opens '" + target + "', which is never locked (draw it with 'D')");
-            door->opened = true;
-            over[":PrUsableDevice"]["AffectedTarget"] = target;
+            int uses = int(e.contains("opens")) + int(e.contains("disables")) + int(e.contains("raises"));
+            if (uses != 1) Fail(ptr, "a console has one of 'opens' (a locked door), 'disables' (a camera) or 'raises' (an alarm)");
+            if (e.contains("opens")) {
+                std::string target = Text(e["opens"], Ptr(ptr, "opens"), "opens");
+                auto door = std::find_if(doors_.begin(), doors_.end(), [&](const Door& d) { return d.name == target; });
+                if (door == doors_.end()) Fail(Ptr(ptr, "opens"), "console '" + name + "' opens '" + target + "', which is no door");
+                if (!door->locked) Fail(Ptr(ptr, "opens"), "console '" + name + "' opens '" + target + "', which is never locked (draw it with 'D')");
+                door->opened = true;
+                over[":PrUsableDevice"]["AffectedTarget"] = target;
+            } else {
+                const bool camera = e.contains("disables");
+                const char* field = camera ? "disables" : "raises";
+                std::string target = Text(e[field], Ptr(ptr, field), field);
+                over[":PrUsableDevice"]["MessageToSend"] = camera ? "DeactivateCamera" : "RaiseAlarm";
+                const std::string fptr = Ptr(ptr, field);
+                links_.push_back([this, name, target, camera, fptr] {
+                    auto it = names_.find(target);
+                    const char* want = camera ? "camera" : "alarm";
+                    if (it == names_.end() || it->second.kind != want)
+                        Fail(fptr, "console '" + name + "' " + (camera ? "disables '" : "raises '") + target + "', which is no " + want);
+                    SetOverride(name, ":PrUsableDevice", "AffectedTarget", it->second.path);
+                });
+            }
             if (e.contains("key")) over[":PrUsableDevice"]["KeyType"] = KeyColour(e, ptr, false);
+            // A door opened or a camera switched off stays so: a second use would undo it.
+            over[":PrUsableDevice"]["oneUse"] = true;
             WallBeside(at, facing);
         } else if (kind == "turret") {
             Allow(e, ptr, kind, {"friendly"});
@@ -405,20 +462,32 @@ private:
             obj["template"] = TemplateOf(e, ptr, friendly ? "combat/FriendlyTurret" : "combat/Turret");
         } else if (kind == "trap") {
             Allow(e, ptr, kind, {"trap"});
-            static const std::map<std::string, std::string> t{{"fire", "FireTrap"}, {"spikes", "SpikeTrap"}, {"mine", "Mine"}};
-            std::string which = Text(Need(e, ptr, "trap", "fire, spikes or mine"), Ptr(ptr, "trap"), "trap");
-            if (!t.count(which)) Fail(Ptr(ptr, "trap"), "'trap' is fire, spikes or mine, got \"" + which + "\"");
+            static const std::map<std::string, std::string> t{
+                {"fire", "FireTrap"}, {"spikes", "SpikeTrap"}, {"mine", "Mine"}, {"trapdoor", "TrapDoor"}};
+            std::string which = Text(Need(e, ptr, "trap", "fire, spikes, mine or trapdoor"), Ptr(ptr, "trap"), "trap");
+            if (!t.count(which)) Fail(Ptr(ptr, "trap"), "'trap' is fire, spikes, mine or trapdoor, got \"" + which + "\"");
             obj["template"] = TemplateOf(e, ptr, "combat/" + t.at(which));
         } else if (kind == "enemySpawner") {
-            Allow(e, ptr, kind, {"enemies", "every", "alive", "total", "route"});
+            Allow(e, ptr, kind, {"enemies", "every", "alive", "total", "route", "delay", "perCycle", "radius", "faster", "hunt"});
             Json spawner = {{"type", "PrEnemySpawner"}};
             Json list = Json::array();
             const Json& enemies = Need(e, ptr, "enemies", "the enemy templates it makes");
             if (!enemies.is_array() || enemies.empty()) Fail(Ptr(ptr, "enemies"), "'enemies' is a list of enemy templates");
             for (size_t i = 0; i < enemies.size(); ++i) {
+                const std::string iptr = Ptr(Ptr(ptr, "enemies"), std::to_string(i));
+                // A type name (rifle, machete, ...) or a template path.
+                if (enemies[i].is_string() && enemies[i].get<std::string>().find('/') == std::string::npos) {
+                    list.push_back(TemplateOf(Json::object(), iptr, EnemyTemplate(enemies[i].get<std::string>(), iptr)));
+                    continue;
+                }
                 Json one = {{"template", enemies[i]}};
-                list.push_back(TemplateOf(one, Ptr(Ptr(ptr, "enemies"), std::to_string(i)), ""));
+                list.push_back(TemplateOf(one, iptr, ""));
             }
+            if (e.contains("delay")) spawner["SpawnStartDelay"] = Number(e["delay"], Ptr(ptr, "delay"), "delay");
+            if (e.contains("perCycle")) spawner["SpawnPerCycle"] = Number(e["perCycle"], Ptr(ptr, "perCycle"), "perCycle");
+            if (e.contains("radius")) spawner["SpawnerRadius"] = Number(e["radius"], Ptr(ptr, "radius"), "radius");
+            if (e.contains("faster")) spawner["SpawnRateAcceleration"] = Number(e["faster"], Ptr(ptr, "faster"), "faster");
+            if (e.contains("hunt")) spawner["SearchPlayerAfterSpawn"] = Flag(e, ptr, "hunt");
             spawner["Enemy"] = list;
             if (e.contains("every")) spawner["SpawnRate"] = Number(e["every"], Ptr(ptr, "every"), "every");
             if (e.contains("alive")) spawner["waveCount"] = Number(e["alive"], Ptr(ptr, "alive"), "alive");
@@ -428,13 +497,73 @@ private:
                 spawner["EnemyPatrolRoute"] = r["waypointRoute"];
             }
             obj["behaviours"] = Json::array({spawner});
-        } else if (kind == "hostage" || kind == "camera" || kind == "destroyable" || kind == "prop") {
+        } else if (kind == "hostage") {
+            Allow(e, ptr, kind, {});
+            obj["template"] = TemplateOf(e, ptr, "props/Hostage");
+        } else if (kind == "destroyable") {
+            Allow(e, ptr, kind, {"what", "health"});
+            static const std::map<std::string, std::string> t{
+                {"barrel", "Barrel"}, {"explosive", "ExplosiveBarrel"}, {"crate", "Crate"}, {"target", "PracticeTarget"}};
+            std::string what = e.contains("what") ? Text(e["what"], Ptr(ptr, "what"), "what") : "barrel";
+            if (!t.count(what)) Fail(Ptr(ptr, "what"), "'what' is barrel, explosive, crate or target, got \"" + what + "\"");
+            obj["template"] = TemplateOf(e, ptr, "props/" + t.at(what));
+            if (e.contains("health")) over[":PrDestroyableActor"]["Health"] = Number(e["health"], Ptr(ptr, "health"), "health");
+        } else if (kind == "camera") {
+            Allow(e, ptr, kind, {"guards", "alarm", "radius"});
+            const bool alarm = Flag(e, ptr, "alarm");
+            obj["template"] = TemplateOf(e, ptr, alarm ? "props/AlarmCamera" : "props/SecurityCamera");
+            if (e.contains("radius")) {
+                if (!alarm) Fail(Ptr(ptr, "radius"), "'radius' is for a camera with 'alarm'");
+                over[":LevelAlarm"]["radius"] = Number(e["radius"], Ptr(ptr, "radius"), "radius");
+            }
+            if (e.contains("guards")) {
+                std::string target = Text(e["guards"], Ptr(ptr, "guards"), "guards");
+                guards_[name] = target;
+                const std::string gptr = Ptr(ptr, "guards");
+                links_.push_back([this, name, target, gptr] {
+                    auto it = names_.find(target);
+                    if (it == names_.end() || it->second.kind != "destroyable")
+                        Fail(gptr, "camera '" + name + "' guards '" + target + "', which is no destroyable");
+                    // Hidden until the camera is switched off.
+                    hidden_.insert(target);
+                    SetOverride(name, ":SecurityCameraDeactivation", "ObjectToShow", it->second.path);
+                });
+            }
+        } else if (kind == "alarm") {
+            Allow(e, ptr, kind, {"radius", "tripwire"});
+            obj["template"] = TemplateOf(e, ptr, "props/Alarm");
+            if (e.contains("radius")) over[":LevelAlarm"]["radius"] = Number(e["radius"], Ptr(ptr, "radius"), "radius");
+            if (e.contains("tripwire")) {
+                const Json& t = e["tripwire"];
+                if (!t.is_array() || t.size() != 2 || !t[0].is_number() || !t[1].is_number() || t[0].get<double>() <= 0 || t[1].get<double>() <= 0)
+                    Fail(Ptr(ptr, "tripwire"), "'tripwire' is [width, depth] in metres");
+                over[":LevelAlarm"]["tripwire"] = true;
+                over[":BoxCollider"]["size"] = Vec(t[0].get<double>(), 2, t[1].get<double>());
+            }
+        } else if (kind == "search") {
+            Allow(e, ptr, kind, {"area"});
+            obj["template"] = TemplateOf(e, ptr, "props/SearchTarget");
+            // It hides somewhere in its area (the whole map unless a mark names one) at the start.
+            int c0 = 1, c1 = w_ - 2, r0 = 1, r1 = h_ - 2;
+            if (e.contains("area")) {
+                const Json& a = e["area"];
+                if (!a.is_string() || a.get<std::string>().size() != 1 || !IsMark(a.get<std::string>()[0]))
+                    Fail(Ptr(ptr, "area"), "'area' is a mark's letter a-z");
+                auto it = marks_.find(a.get<std::string>()[0]);
+                if (it == marks_.end()) Fail(Ptr(ptr, "area"), "no mark '" + a.get<std::string>() + "' on the map");
+                c0 = w_, c1 = 0, r0 = h_, r1 = 0;
+                for (auto [c, r] : it->second) c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
+            }
+            Json& m = over[":moverObjetivoaBuscar"];
+            m["minX"] = static_cast<int>(std::ceil(TileX(c0, w_) - 0.5)), m["maxX"] = static_cast<int>(std::floor(TileX(c1, w_) + 0.5));
+            m["minZ"] = static_cast<int>(std::ceil(TileZ(r1, h_) - 0.5)), m["maxZ"] = static_cast<int>(std::floor(TileZ(r0, h_) + 0.5));
+        } else if (kind == "prop") {
             Allow(e, ptr, kind, {});
             obj["template"] = TemplateOf(e, ptr, "");
         } else {
             Fail(Ptr(ptr, "kind"), "unknown kind '" + kind +
                                        "' (enemy, companion, key, ammo, grenades, health, shotgun, itemSpawner, console, turret, trap, "
-                                       "enemySpawner, hostage, camera, destroyable, prop)");
+                                       "enemySpawner, hostage, camera, alarm, destroyable, search, prop)");
         }
         if (e.contains("overrides")) {
             if (!e["overrides"].is_object() || !obj.contains("template")) Fail(Ptr(ptr, "overrides"), "'overrides' is an object, for kinds made from a template");
@@ -445,8 +574,50 @@ private:
         facing = Facing(e, ptr, facing);
         if (facing != 0) obj["rotation"] = Vec(0, facing, 0);
         if (!over.empty()) obj["overrides"] = over;
-        names_[name] = name;
-        entities_.push_back(obj);
+        std::string path = name;
+        if (e.contains("objective")) {
+            // It appears when that objective starts, as the objects a level lays under it do.
+            std::string o = Text(e["objective"], Ptr(ptr, "objective"), "objective");
+            auto it = objectiveAt_.find(o);
+            if (it == objectiveAt_.end()) Fail(Ptr(ptr, "objective"), "entity '" + name + "' waits for objective '" + o + "', which is no objective");
+            path = "Game/" + o + "/" + name;
+            under_[o].push_back(obj);
+        } else {
+            entities_.push_back(obj);
+        }
+        names_[name] = {path, kind, at};
+        pointers_[name] = ptr;
+    }
+
+    // A field set on an entity once the whole list is read (links to entities further down).
+    void SetOverride(const std::string& entity, const std::string& behaviour, const std::string& field, const Json& value) {
+        lateOverrides_[entity][behaviour][field] = value;
+    }
+
+    // What links added to an entity after it was read.
+    void Finish(Json& e) const {
+        const std::string name = e["name"].get<std::string>();
+        if (auto it = lateOverrides_.find(name); it != lateOverrides_.end()) {
+            Json over = e.contains("overrides") ? e["overrides"] : Json::object();
+            Json late = it->second;
+            late.merge_patch(over);  // the source's own overrides win
+            e["overrides"] = late;
+        }
+        if (hidden_.count(name)) e["active"] = false;
+    }
+
+    std::string EnemyTemplate(const std::string& type, const std::string& ptr) {
+        static const std::map<std::string, std::string> t{
+            {"soldier", "EnemySoldier"}, {"brute", "EnemyBrute"}, {"pod", "EnemyPod"}};
+        auto it = t.find(type);
+        if (it == t.end()) Fail(ptr, "an enemy type is soldier, brute or pod, got \"" + type + "\"");
+        return "enemies/" + it->second;
+    }
+
+    bool Flag(const Json& e, const std::string& ptr, const char* key) {
+        if (!e.contains(key)) return false;
+        if (!e[key].is_boolean()) Fail(Ptr(ptr, key), std::string("'") + key + "' is true or false");
+        return e[key].get<bool>();
     }
 
     std::string KeyColour(const Json& e, const std::string& ptr, bool required) {
@@ -520,32 +691,192 @@ private:
         return over;
     }
 
+    // Objective names come first: entities may wait for one, and objectives name entities.
+    void ObjectiveNames(const Json& d) {
+        if (!d.contains("objectives")) return;
+        if (!d["objectives"].is_array()) Fail("/objectives", "'objectives' must be a list");
+        const Json& list = d["objectives"];
+        for (size_t i = 0; i < list.size(); ++i) {
+            std::string ptr = "/objectives/" + std::to_string(i);
+            std::string name = "Objective" + std::to_string(i + 1);
+            if (list[i].is_object() && list[i].contains("name")) {
+                name = Text(list[i]["name"], Ptr(ptr, "name"), "name");
+                if (name.find_first_of("/:@") != std::string::npos) Fail(Ptr(ptr, "name"), "a name has no '/', ':' or '@'");
+            }
+            if (objectiveAt_.count(name) || reserved_.count(name) || name == "EndZone")
+                Fail(list[i].is_object() && list[i].contains("name") ? Ptr(ptr, "name") : ptr, "the name '" + name + "' is taken");
+            objectiveAt_[name] = i;
+            objectiveNames_.push_back(name);
+        }
+    }
+
+    // What each objective kind watches: the game's objective type it runs as, and the entity
+    // kinds its targets may be.
+    struct ObjectiveKind {
+        const char* type;
+        std::set<std::string> takes;  // empty: any one place (reach, hold)
+        const char* takesText;
+    };
+    static const std::map<std::string, ObjectiveKind>& ObjectiveKinds() {
+        static const std::map<std::string, ObjectiveKind> k{
+            {"reach", {"Reach", {}, ""}},
+            {"hold", {"Wait", {}, ""}},
+            {"kill", {"Kill", {"enemy", "enemySpawner"}, "enemies and enemy spawners"}},
+            {"destroy", {"Destroy", {"destroyable"}, "destroyables"}},
+            {"collect", {"Collect", {"key", "ammo", "grenades", "health", "shotgun", "hostage", "search"}, "pickups, hostages and search targets"}},
+            {"free", {"Collect", {"hostage"}, "hostages"}},
+            {"search", {"Collect", {"search"}, "search targets"}},
+            {"cameras", {"Destroy", {"camera"}, "security cameras"}},
+        };
+        return k;
+    }
+
+    static std::string Article(const std::string& kind) {
+        return std::string(std::string("aeiou").find(kind[0]) != std::string::npos ? "an " : "a ") + kind;
+    }
+
+    // A trigger zone the objective owns: a reach target or a zone to hold.
+    Json Zone(const std::string& name, Point centre, double sx, double sz, bool hold) const {
+        Json colour = hold ? Colour(0.2, 0.5, 1, 0.45) : Colour(0.2, 0.9, 0.3, 0.5);
+        Json pad = BoxMesh("Pad", Vec(sx, 0.02, sz), colour);
+        pad["position"] = Vec(0, 0.03, 0);
+        pad["behaviours"][0]["mesh"] = "cylinder";
+        Json& mat = pad["behaviours"][0]["materials"][0];
+        mat["shader"] = "Transparent";
+        mat["_EmissionColor"] = hold ? Colour(0.1, 0.25, 0.5) : Colour(0.1, 0.45, 0.15);
+        Json trigger = {{"type", "BoxCollider"}, {"size", Vec(sx, 2, sz)}, {"center", Vec(0, 1, 0)}, {"isTrigger", true}};
+        return {{"name", name},
+                {"layer", "Trigger"},
+                {"position", Position(centre)},
+                {"behaviours", Json::array({trigger, {{"type", "PrReachTarget"}}})},
+                {"children", Json::array({pad})}};
+    }
+
+    // The zone of a reach or hold objective: over a mark's tiles (`at`), or around the one
+    // thing it names.
+    Json ObjectiveZone(const Json& o, const std::string& ptr, const std::string& label, bool hold) {
+        const bool hasAt = o.contains("at"), hasTargets = o.contains("targets");
+        if (hasAt == hasTargets) Fail(ptr, label + " (" + std::string(hold ? "hold" : "reach") + ") needs either 'at' (a place) or 'targets' (one name)");
+        Point centre;
+        double sx = 3, sz = 3;  // metres around a named thing
+        if (hasAt) {
+            const Json& at = o["at"];
+            centre = Place(at, Ptr(ptr, "at"));
+            if (at.is_string() && at.get<std::string>().size() == 1) {
+                auto [w, h] = MarkSize(at.get<std::string>()[0]);
+                sx = std::max(2, w), sz = std::max(2, h);
+            }
+        } else {
+            const Json& targets = o["targets"];
+            if (!targets.is_array() || targets.size() != 1) Fail(Ptr(ptr, "targets"), label + " takes one target");
+            const Named& n = Target(targets[0], Ptr(Ptr(ptr, "targets"), "0"), label);
+            centre = n.at;
+            if (n.kind == "end zone") {
+                auto [w, h] = EndSize();
+                sx = w, sz = h;
+            }
+        }
+        if (o.contains("size")) {
+            const Json& sz2 = o["size"];
+            if (!sz2.is_array() || sz2.size() != 2 || !sz2[0].is_number() || !sz2[1].is_number() || sz2[0].get<double>() <= 0 || sz2[1].get<double>() <= 0)
+                Fail(Ptr(ptr, "size"), "'size' is [width, depth] in metres");
+            sx = sz2[0].get<double>(), sz = sz2[1].get<double>();
+        }
+        return Zone(hold ? "Zone" : "Target", centre, sx, sz, hold);
+    }
+
+    const Named& Target(const Json& v, const std::string& ptr, const std::string& label) {
+        std::string t = Text(v, ptr, "targets");
+        auto it = names_.find(t);
+        if (it == names_.end()) Fail(ptr, label + " names '" + t + "', which is nothing in this level");
+        return it->second;
+    }
+
     void Objective(const Json& o, const std::string& ptr, size_t number) {
         if (!o.is_object()) Fail(ptr, "an objective is an object with 'kind', 'text' and 'targets'");
+        static const std::set<std::string> fields{"name", "kind", "title", "text", "done", "targets", "at", "size", "time", "important", "compass"};
         for (auto& [k, v] : o.items())
-            if (k != "kind" && k != "text" && k != "targets" && k != "time" && k != "important")
-                Fail(Ptr(ptr, k), "unknown field '" + k + "' for an objective");
-        static const std::set<std::string> kinds{"reach", "kill", "destroy", "collect", "hold"};
-        std::string kind = Text(Need(o, ptr, "kind", "reach, kill, destroy, collect or hold"), Ptr(ptr, "kind"), "kind");
-        if (!kinds.count(kind)) Fail(Ptr(ptr, "kind"), "objective kind '" + kind + "' is not reach, kill, destroy, collect or hold");
-        Json out = {{"kind", kind}, {"text", Text(Need(o, ptr, "text", "what the HUD says"), Ptr(ptr, "text"), "text")}};
-        const Json& targets = Need(o, ptr, "targets", "the names it is about");
-        if (!targets.is_array() || targets.empty()) Fail(Ptr(ptr, "targets"), "'targets' is a list of names");
-        Json paths = Json::array();
-        for (size_t i = 0; i < targets.size(); ++i) {
-            std::string tptr = Ptr(Ptr(ptr, "targets"), std::to_string(i));
-            std::string t = Text(targets[i], tptr, "targets");
-            auto it = names_.find(t);
-            if (it == names_.end()) Fail(tptr, "objective " + std::to_string(number) + " names '" + t + "', which is nothing in this level");
-            paths.push_back(it->second);
+            if (!fields.count(k)) Fail(Ptr(ptr, k), "unknown field '" + k + "' for an objective");
+        const std::string kindList = "reach, kill, destroy, collect, hold, free, search or cameras";
+        std::string kind = Text(Need(o, ptr, "kind", kindList.c_str()), Ptr(ptr, "kind"), "kind");
+        auto rule = ObjectiveKinds().find(kind);
+        if (rule == ObjectiveKinds().end()) Fail(Ptr(ptr, "kind"), "objective kind '" + kind + "' is not " + kindList);
+        const std::string label = "objective " + std::to_string(number);
+        const std::string& name = objectiveNames_[number - 1];
+        std::string text = Text(Need(o, ptr, "text", "what the HUD says"), Ptr(ptr, "text"), "text");
+        Json beh = {{"type", "PrObjective"},
+                    {"ObjectiveType", rule->second.type},
+                    {"missionTitle", o.contains("title") ? Text(o["title"], Ptr(ptr, "title"), "title") : "OBJECTIVE " + std::to_string(number)},
+                    {"missionDescription", text}};
+        if (o.contains("done")) beh["missionCompleteText"] = Text(o["done"], Ptr(ptr, "done"), "done");
+        for (const char* flag : {"important", "compass"})
+            if (o.contains(flag)) {
+                if (!o[flag].is_boolean()) Fail(Ptr(ptr, flag), std::string("'") + flag + "' is true or false");
+                beh[std::string(flag) == "important" ? "isImportant" : "usePlayerCompass"] = o[flag];
+            }
+        const bool hold = kind == "hold";
+        if (o.contains("time")) {
+            double t = Number(o["time"], Ptr(ptr, "time"), "time");
+            if (t <= 0) Fail(Ptr(ptr, "time"), "'time' is seconds, more than 0");
+            beh["timeLimit"] = t;
+            if (!hold) beh["useTimeLimit"] = true;
+        } else if (hold) {
+            Fail(ptr, "missing 'time': the seconds to hold the zone");
         }
-        out["targets"] = paths;
-        if (o.contains("time")) out["time"] = Number(o["time"], Ptr(ptr, "time"), "time");
-        if (o.contains("important")) {
-            if (!o["important"].is_boolean()) Fail(Ptr(ptr, "important"), "'important' is true or false");
-            out["important"] = o["important"];
+        Json children = Json::array();
+        if (rule->second.takes.empty()) {
+            Json zone = ObjectiveZone(o, ptr, label, hold);
+            beh[hold ? "resistZone" : "reachTarget"] = "Game/" + name + "/" + zone["name"].get<std::string>();
+            children.push_back(zone);
+        } else {
+            if (o.contains("at") || o.contains("size")) Fail(Ptr(ptr, o.contains("at") ? "at" : "size"), label + " takes 'targets', not a place");
+            const Json& targets = Need(o, ptr, "targets", "the names it is about");
+            if (!targets.is_array() || targets.empty()) Fail(Ptr(ptr, "targets"), "'targets' is a list of names");
+            Json enemies = Json::array(), spawners = Json::array(), listed = Json::array();
+            for (size_t i = 0; i < targets.size(); ++i) {
+                std::string tptr = Ptr(Ptr(ptr, "targets"), std::to_string(i));
+                const Named& n = Target(targets[i], tptr, label);
+                const std::string t = targets[i].get<std::string>();
+                if (!rule->second.takes.count(n.kind))
+                    Fail(tptr, label + " names '" + t + "', " + Article(n.kind) + "; " + kind + " takes " + rule->second.takesText);
+                if (n.kind == "enemy") enemies.push_back(n.path + ":PrEnemyAI");
+                else if (n.kind == "enemySpawner") spawners.push_back(n.path + ":PrEnemySpawner");
+                else if (n.kind == "destroyable") listed.push_back(n.path + ":PrDestroyableActor");
+                else if (n.kind == "camera") {
+                    auto g = guards_.find(t);
+                    if (g == guards_.end()) Fail(tptr, label + " names camera '" + t + "', which guards nothing to destroy once it is off ('guards')");
+                    listed.push_back(names_.at(g->second).path + ":PrDestroyableActor");
+                } else {
+                    listed.push_back(n.path + ":PrPickupObject");
+                }
+            }
+            if (kind == "kill") {
+                if (!enemies.empty()) beh["enemies"] = enemies;
+                if (!spawners.empty()) beh["enemySpawners"] = spawners;
+            } else {
+                beh[rule->second.type == std::string("Destroy") ? "detroyableTargets" : "pickupableObjects"] = listed;
+            }
         }
-        objectives_.push_back(out);
+        if (auto u = under_.find(name); u != under_.end())
+            for (Json& e : u->second) {
+                Finish(e);
+                children.push_back(std::move(e));
+            }
+        Json obj = {{"name", name}, {"behaviours", Json::array({beh})}};
+        if (!children.empty()) obj["children"] = children;
+        objectives_.push_back(obj);
+    }
+
+    std::pair<int, int> MarkSize(char mark) const {
+        int c0 = w_, c1 = 0, r0 = h_, r1 = 0;
+        for (auto [c, r] : marks_.at(mark)) c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
+        return {c1 - c0 + 1, r1 - r0 + 1};
+    }
+
+    std::pair<int, int> EndSize() const {
+        int c0 = w_, c1 = 0, r0 = h_, r1 = 0;
+        for (auto [c, r] : endTiles_) c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
+        return {c1 - c0 + 1, r1 - r0 + 1};
     }
 
     // --- the scene -----------------------------------------------------------------------------
@@ -566,7 +897,9 @@ private:
                       {"playersSettings", "settings/PlayerSettings.json"},
                       {"playerSettings", "settings/PlayerSettings.json"},
                       {"levelSettings", "settings/LevelSettings.json"},
-                      {"weaponList", "settings/WeaponList.json"}};
+                      {"weaponList", "settings/WeaponList.json"},
+                      {"LevelCompleteUI", "@templates/ui/LevelComplete.json"},
+                      {"GameOverUI", "@templates/ui/GameOver.json"}};
         Json prefabs = Json::array(), spawnPaths = Json::array(), spawns = Json::array();
         for (auto& [ch, tile] : spawns_) {
             std::string n = "Spawn" + std::to_string(ch - '1');
@@ -583,6 +916,17 @@ private:
         setup["playersPrefabs"] = prefabs;
         setup["playersSpawnPos"] = spawnPaths;
         Json game = {{"name", "Game"}, {"behaviours", Json::array({setup})}};
+        Json gameChildren = Json::array();
+        if (!objectives_.empty()) {
+            Json list = Json::array();
+            for (const std::string& n : objectiveNames_) list.push_back("Game/" + n + ":PrObjective");
+            game["behaviours"].push_back({{"type", "PrObjectivesManager"},
+                                          {"Objectives", list},
+                                          {"objectivesHUD", "@templates/ui/ObjectivesHUD.json"},
+                                          {"objectiveCompleteHUD", "@templates/ui/ObjectiveCompleteHUD.json"},
+                                          {"missionCompleteCanvas", "@templates/ui/AllObjectivesClear.json"}});
+            for (const Json& o : objectives_) gameChildren.push_back(o);
+        }
         if (!endTiles_.empty()) {
             int c0 = w_, c1 = 0, r0 = h_, r1 = 0;
             for (auto [c, r] : endTiles_) c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
@@ -591,13 +935,14 @@ private:
             Json pad = BoxMesh("Pad", Vec(sx, 0.04, sz), Colour(0.2, 0.8, 0.3));
             pad["position"] = Vec(0, -0.97, 0);
             pad["behaviours"][0]["materials"][0]["_EmissionColor"] = Colour(0.05, 0.35, 0.1);
-            game["children"] = Json::array({{{"name", "EndZone"},
+            gameChildren.push_back({{"name", "EndZone"},
                                             {"layer", "Trigger"},
                                             {"position", p},
                                             {"behaviours", Json::array({{{"type", "BoxCollider"}, {"size", Vec(sx, 2, sz)}, {"isTrigger", true}},
                                                                         {{"type", "PrEndLevelZone"}}})},
-                                            {"children", Json::array({pad})}}});
+                                    {"children", Json::array({pad})}});
         }
+        if (!gameChildren.empty()) game["children"] = gameChildren;
         objects.push_back(game);
         objects.push_back({{"name", "Spawns"}, {"children", spawns}});
         objects.push_back({{"name", "Sun"}, {"rotation", Vec(50, -30, 0)},
@@ -633,22 +978,28 @@ private:
             objects.push_back(o);
         }
         if (!routes_.empty()) objects.push_back({{"name", "Routes"}, {"children", routes_}});
-        for (const Json& e : entities_) objects.push_back(e);
+        for (Json e : entities_) {
+            Finish(e);
+            objects.push_back(std::move(e));
+        }
         if (!botRoute_.empty()) objects.push_back({{"name", "BotRoute"}, {"children", botRoute_}});
         objects.push_back({{"name", "PauseMenu"}, {"template", "@templates/ui/PauseMenu.json"}});
+        // The game-over screen shows the level's interstitial advert, loaded as the level starts.
+        objects.push_back({{"name", "Interestitial"}, {"behaviours", Json::array({{{"type", "adCargaInterestitial"}}})}});
         Json masks = Json::array();
         for (int i = 0; i < 13; ++i) masks.push_back("@templates/masks/Mask" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".json");
         objects.push_back({{"name", "Mascaras"}, {"behaviours", Json::array({{{"type", "Mascaras"}, {"mascaras", masks}}})}});
         objects.push_back(Outskirts());
 
-        Json settings = {{"ambientLight", Vec(0.4, 0.42, 0.48)}};
+        // A level always has its navigation mesh, also when its only enemies wait for an
+        // objective (inactive at the load, when the mesh is baked).
+        Json settings = {{"ambientLight", Vec(0.4, 0.42, 0.48)}, {"navigation", Json::object()}};
         if (d.contains("ambient")) {
             const Json& a = d["ambient"];
             if (!a.is_array() || a.size() != 3 || !a[0].is_number() || !a[1].is_number() || !a[2].is_number())
                 Fail("/ambient", "'ambient' is [red, green, blue]");
             settings["ambientLight"] = a;
         }
-        if (!objectives_.empty()) settings["objectives"] = objectives_;
         return {{"settings", settings}, {"objects", objects}};
     }
 
@@ -684,7 +1035,15 @@ private:
     std::vector<Door> doors_;
     std::vector<TileRect> walls_, cover_;
     PosJson doc_;
-    std::map<std::string, std::string> names_;  // what objectives may name, to its object path
+    std::map<std::string, Named> names_;        // what objectives and links may name
+    std::map<std::string, std::string> pointers_;  // an entity's place in the entity list
+    std::map<std::string, size_t> objectiveAt_;    // an objective's name to its index
+    std::map<std::string, std::vector<Json>> under_;  // entities that wait for an objective
+    std::vector<std::function<void()>> links_;
+    std::vector<std::string> objectiveNames_;
+    std::map<std::string, std::string> guards_;  // a camera's name to what it reveals
+    std::map<std::string, Json> lateOverrides_;
+    std::set<std::string> hidden_;
     std::set<std::string> reserved_;            // route objects' names
     std::vector<Json> entities_, routes_, botRoute_, objectives_;
 };

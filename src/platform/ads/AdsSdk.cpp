@@ -5,6 +5,7 @@
 #include "platform/ads/AdOverlay.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 
 namespace rescate::ads {
 
@@ -143,7 +144,10 @@ AdsSdk& AdsSdk::Of(World& world) {
 }
 
 AdsSdk::AdsSdk(World& world)
-    : world_(world), video_(std::make_unique<RewardedVideo>(*this)), overlay_(std::make_unique<AdOverlay>(world)) {}
+    : world_(world), video_(std::make_unique<RewardedVideo>(*this)), overlay_(std::make_unique<AdOverlay>(world)) {
+    // The input starts its frame before this one does, so the back press read here is this frame's.
+    Input::Of(world);
+}
 
 AdsSdk::~AdsSdk() {
     shown_ = nullptr;
@@ -233,6 +237,10 @@ void AdsSdk::OnFrameBegin(int, float unscaledDt) {
         ad->Answered(NextFill());
     }
     if (shown_) {
+        // Back belongs to the ad on screen: it closes the ad once it may close, and never
+        // reaches the game beneath (which would pause the level or quit from the menu).
+        if (Input::Of(world_).TakeMenuBack()) CloseShown();
+        if (!shown_) return;
         countdown_ = std::max(countdown_ - unscaledDt, 0.0f);
         if (shownIsVideo_ && countdown_ <= 0 && !rewardPaid_) {
             rewardPaid_ = true;

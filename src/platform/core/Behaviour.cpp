@@ -8,9 +8,6 @@ namespace rescate {
 
 RESCATE_REFLECT(Behaviour) {}
 
-Transform& Behaviour::transform() const { return owner_->transform(); }
-World& Behaviour::world() const { return owner_->world(); }
-
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

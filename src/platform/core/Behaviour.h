@@ -23,8 +23,8 @@ public:
     ~Behaviour() override = default;
 
     GameObject& gameObject() const { return *owner_; }
-    Transform& transform() const;
-    World& world() const;
+    inline Transform& transform() const;
+    inline World& world() const;
     const ClassInfo& classInfo() const { return *class_; }
 
     bool enabled() const { return enabled_; }
@@ -88,3 +88,8 @@ private:
 
 // The object a behaviour sits on comes with it.
 #include "platform/core/GameObject.h"
+
+namespace rescate {
+inline Transform& Behaviour::transform() const { return owner_->transform(); }
+inline World& Behaviour::world() const { return owner_->world(); }
+}  // namespace rescate

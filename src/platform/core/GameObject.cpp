@@ -17,7 +17,10 @@ void GameObject::SetTag(Name t) {
     if (listed_) world_->Retagged(*this, old);
 }
 
-void GameObject::SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+void GameObject::SetLayer(int layer) {
+    layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+    transform_.Touched();
+}
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;

@@ -6,9 +6,75 @@
 
 namespace rescate {
 
+TransformWatch::~TransformWatch() {
+    for (Transform* t : watched_) {
+        t->watch_ = nullptr;
+        t->watchCount_ = 0;
+        t->queuedAt_ = -1;
+        t->watchedAt_ = -1;
+        t->watchKey_ = -1;
+    }
+}
+
+bool TransformWatch::Watch(Transform& t) {
+    const bool first = t.watchCount_ == 0;
+    if (t.watchCount_++ == 0) {
+        t.watch_ = this;
+        t.watchedAt_ = static_cast<int32_t>(watched_.size());
+        watched_.push_back(&t);
+    }
+    // Whatever it was before, the watcher looks at it once now.
+    if (t.queuedAt_ < 0) Queue(t);
+    return first;
+}
+
+bool TransformWatch::Unwatch(Transform& t) {
+    if (t.watch_ != this || t.watchCount_ == 0) return false;
+    if (--t.watchCount_ > 0) return false;
+    if (t.queuedAt_ >= 0) Dequeue(t);
+    t.watch_ = nullptr;
+    const auto at = static_cast<size_t>(t.watchedAt_);
+    watched_[at] = watched_.back();
+    watched_[at]->watchedAt_ = static_cast<int32_t>(at);
+    watched_.pop_back();
+    t.watchedAt_ = -1;
+    t.watchKey_ = -1;
+    return true;
+}
+
+void TransformWatch::Queue(Transform& t) {
+    t.queuedAt_ = static_cast<int32_t>(moved_.size());
+    moved_.push_back(&t);
+}
+
+void TransformWatch::Dequeue(Transform& t) {
+    const auto at = static_cast<size_t>(t.queuedAt_);
+    moved_[at] = moved_.back();
+    moved_[at]->queuedAt_ = static_cast<int32_t>(at);
+    moved_.pop_back();
+    t.queuedAt_ = -1;
+}
+
+void TransformWatch::Take(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(moved_);
+    for (Transform* t : out) {
+        t->queuedAt_ = -1;
+        t->UpdateWorld();
+    }
+}
+
+Transform::~Transform() {
+    if (watch_) {
+        watchCount_ = 1;
+        watch_->Unwatch(*this);
+    }
+}
+
 void Transform::MarkDirty() {
     if (dirty_) return;  // descendants of a dirty node are dirty already
     dirty_ = true;
+    if (watch_ && queuedAt_ < 0) watch_->Queue(*this);
     for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -50,21 +116,7 @@ void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
     MarkDirty();
 }
 
-const Mat4& Transform::localToWorld() const {
-    UpdateWorld();
-    return world_;
-}
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
-
-Vec3 Transform::position() const {
-    UpdateWorld();
-    return Vec3(world_[3]);
-}
-
-Quat Transform::rotation() const {
-    UpdateWorld();
-    return worldRot_;
-}
 
 void Transform::SetPosition(const Vec3& p) {
     if (!parent_) {
@@ -91,7 +143,7 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
     SetRotation(q);
 }
 
-Vec3 Transform::lossyScale() const {
+Vec3 Transform::ScaleProduct() const {
     Vec3 s = localScale_;
     for (Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
     return s;

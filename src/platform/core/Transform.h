@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of a scene object, with its parent and children.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -11,9 +12,42 @@ class GameObject;
 
 enum class Space { World, Self };
 
+class Transform;
+
+// Transforms a system keeps something on (the physics world's colliders and bodies): each one
+// that moves, turns, scales, changes parent or layer is queued once, so the system looks at
+// what changed instead of comparing every object each step.
+class TransformWatch {
+public:
+    TransformWatch() = default;
+    TransformWatch(const TransformWatch&) = delete;
+    TransformWatch& operator=(const TransformWatch&) = delete;
+    ~TransformWatch();
+
+    // Counted: an object with a body and two colliders is watched three times. Watch says
+    // whether it is the first, Unwatch whether it was the last.
+    bool Watch(Transform& t);
+    bool Unwatch(Transform& t);
+    // A number the watcher keeps on each transform it watches (-1 until it sets one).
+    static int32_t& Key(Transform& t);
+    // What changed since the last Take, each once; they are clean and unqueued afterwards.
+    void Take(std::vector<Transform*>& out);
+    bool empty() const { return moved_.empty(); }
+
+private:
+    friend class Transform;
+    void Queue(Transform& t);
+    void Dequeue(Transform& t);
+    std::vector<Transform*> moved_;
+    std::vector<Transform*> watched_;  // only for letting go of them all at the end
+};
+
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
     GameObject& gameObject() const { return *owner_; }
 
@@ -27,21 +61,33 @@ public:
     Vec3 localEulerAngles() const { return math::EulerAngles(localRot_); }
     void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(math::Euler(e)); }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const {
+        if (dirty_) UpdateWorld();
+        return Vec3(world_[3]);
+    }
+    Quat rotation() const {
+        if (dirty_) UpdateWorld();
+        return worldRot_;
+    }
     void SetPosition(const Vec3& p);
     void SetRotation(const Quat& q);
     void SetPositionAndRotation(const Vec3& p, const Quat& q);
     Vec3 eulerAngles() const { return math::EulerAngles(rotation()); }
     void SetEulerAngles(const Vec3& e) { SetRotation(math::Euler(e)); }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        if (!dirty_ && unscaled_) return Vec3(1);
+        return ScaleProduct();
+    }
 
     Vec3 forward() const { return rotation() * math::Forward; }
     Vec3 right() const { return rotation() * math::Right; }
     Vec3 up() const { return rotation() * math::Up; }
     void SetForward(const Vec3& f) { SetRotation(math::LookRotation(f)); }
 
-    const Mat4& localToWorld() const;
+    const Mat4& localToWorld() const {
+        if (dirty_) UpdateWorld();
+        return world_;
+    }
     Mat4 worldToLocal() const;
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
@@ -74,8 +120,14 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    friend class TransformWatch;
     void MarkDirty();
     void UpdateWorld() const;
+    Vec3 ScaleProduct() const;
+    // A change the watch must see that is not a pose change (the layer).
+    void Touched() {
+        if (watch_ && queuedAt_ < 0) watch_->Queue(*this);
+    }
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -87,6 +139,15 @@ private:
     mutable Quat worldRot_{1, 0, 0, 0};
     mutable bool dirty_ = true;
     mutable bool unscaled_ = true;  // no scale here or above (valid when not dirty)
+    // Watched and dirty means queued: a dirty node's children are not visited again, so the
+    // watch cleans what it takes.
+    TransformWatch* watch_ = nullptr;
+    uint32_t watchCount_ = 0;
+    int32_t queuedAt_ = -1;  // index in the watch's queue
+    int32_t watchedAt_ = -1;  // index in the watch's list of all it watches
+    int32_t watchKey_ = -1;
 };
+
+inline int32_t& TransformWatch::Key(Transform& t) { return t.watchKey_; }
 
 }  // namespace rescate

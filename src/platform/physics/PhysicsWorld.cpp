@@ -78,6 +78,10 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
     events.reserve(kContactRoom);
     pendingExits.reserve(kContactRoom);
     receivers.reserve(16);
+    moved.reserve(256);
+    movedProxies.reserve(256);
+    movedBodies.reserve(64);
+    carried.reserve(64);
     LoadLayers();
 }
 
@@ -121,6 +125,20 @@ void PhysicsWorld::Impl::LoadLayers() {
         }
         broadphase.SetSwarmLayers(swarm);
     }
+    ReadIgnoredPairs(doc);
+    NoteSwarmPairs();
+}
+
+void PhysicsWorld::Impl::NoteSwarmPairs() {
+    const unsigned swarm = broadphase.swarmLayers();
+    bool meets = false;
+    for (int l = 0; l < 32; ++l)
+        if ((swarm >> l & 1u) && (layerMasks[l] & swarm)) meets = true;
+    broadphase.SetSwarmMeetsItself(meets);
+}
+
+void PhysicsWorld::Impl::ReadIgnoredPairs(const nlohmann::json& doc) {
+    AssetDatabase& db = world.assets();
     if (!doc.contains("ignoreCollisions")) return;
     const auto& pairs = doc["ignoreCollisions"];
     if (!pairs.is_array()) {
@@ -199,6 +217,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
         m.layerMasks[a] |= 1u << b;
         m.layerMasks[b] |= 1u << a;
     }
+    m.NoteSwarmPairs();
     // New masks reach Bullet by re-adding what lies on those layers.
     for (size_t i = 0; i < m.proxies.size(); ++i) {
         Proxy& p = m.proxies[i];
@@ -309,6 +328,10 @@ void PhysicsWorld::ColliderEnabled(Collider& c) {
     }
     m.proxies[static_cast<size_t>(i)].collider = &c;
     c.proxy_ = i;
+    m.watch.Watch(c.transform());
+    ObjectRec& rec = m.RecOf(c.transform());
+    m.proxies[static_cast<size_t>(i)].nextOnObject = rec.firstProxy;
+    rec.firstProxy = i;
     m.Place(i);
     m.needsSync = true;
 }
@@ -320,6 +343,16 @@ void PhysicsWorld::ColliderDisabled(Collider& c) {
     // A destroyed collider leaves silently; a disabled or deactivated one ends its contacts.
     m.DropContactsOf(c, !c.destroyed());
     m.Unplace(i);
+    {
+        ObjectRec& rec = m.RecOf(c.transform());
+        for (int* at = &rec.firstProxy; *at >= 0; at = &m.proxies[static_cast<size_t>(*at)].nextOnObject)
+            if (*at == i) {
+                *at = m.proxies[static_cast<size_t>(i)].nextOnObject;
+                break;
+            }
+        m.proxies[static_cast<size_t>(i)].nextOnObject = -1;
+    }
+    m.Forget(c.transform());
     Proxy& p = m.proxies[static_cast<size_t>(i)];
     p.collider = nullptr;
     p.nextFree = m.freeProxy;
@@ -365,6 +398,12 @@ void PhysicsWorld::BodyEnabled(Rigidbody& rb) {
     b.body->setUserIndex(i);
     b.body->setUserIndex2(kBodyObject);
     rb.slot_ = i;
+    m.watch.Watch(rb.transform());
+    {
+        ObjectRec& rec = m.RecOf(rb.transform());
+        b.nextOnObject = rec.firstBody;
+        rec.firstBody = i;
+    }
     m.RebuildBody(i);
     m.RehomeSubtree(rb.gameObject());
     Body& b2 = m.bodies[static_cast<size_t>(i)];
@@ -387,6 +426,16 @@ void PhysicsWorld::BodyDisabled(Rigidbody& rb) {
     b.inWorld = false;
     b.rb = nullptr;
     rb.slot_ = -1;
+    {
+        ObjectRec& rec = m.RecOf(rb.transform());
+        for (int* at = &rec.firstBody; *at >= 0; at = &m.bodies[static_cast<size_t>(*at)].nextOnObject)
+            if (*at == i) {
+                *at = m.bodies[static_cast<size_t>(i)].nextOnObject;
+                break;
+            }
+        m.bodies[static_cast<size_t>(i)].nextOnObject = -1;
+    }
+    m.Forget(rb.transform());
     // Its colliders stay, now static or on a body further up.
     std::vector<int> moved = b.children;
     moved.insert(moved.end(), b.attached.begin(), b.attached.end());
@@ -573,42 +622,100 @@ void PhysicsWorld::Impl::SyncProxy(int i) {
     }
 }
 
+void PhysicsWorld::Impl::SyncBody(int i, bool stepFollows) {
+    Body& b = bodies[static_cast<size_t>(i)];
+    if (!b.rb || !b.inWorld) return;
+    const Transform& t = b.rb->transform();
+    if (!b.dynamic) {
+        btTransform pose = BodyPose(b);
+        if (!SamePose(pose, b.body->getWorldTransform())) {
+            b.body->setWorldTransform(pose);
+            dynamics->updateSingleAabb(b.body.get());
+        }
+        return;
+    }
+    if (SamePose(t.position(), t.rotation(), b.lastPosition, b.lastRotation)) return;
+    // Game code moved a dynamic body's transform: it jumps there.
+    b.body->setWorldTransform(BodyPose(b));
+    b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+    if (RestsWhereCarried(*b.body)) {
+        // Weightless and still (a self-moving projectile): stepping it would change
+        // nothing, so it sleeps where it was put, still meeting what it is carried
+        // into; an awake body that reaches it, a force or a new velocity wakes it.
+        b.body->setActivationState(ISLAND_SLEEPING);
+        b.body->setUserIndex2(b.body->getUserIndex2() | kCarriedBit);
+        b.carriedAt = syncCount;
+        if (!b.inCarriedList) {
+            b.inCarriedList = true;
+            carried.push_back(i);
+        }
+        dynamics->updateSingleAabb(b.body.get());
+    } else {
+        b.body->setUserIndex2(b.body->getUserIndex2() & ~kCarriedBit);
+        b.body->activate(true);
+        // A step refreshes the bounds of every awake body itself before it looks for pairs.
+        if (!stepFollows) dynamics->updateSingleAabb(b.body.get());
+    }
+    b.lastPosition = t.position();
+    b.lastRotation = t.rotation();
+}
+
 void PhysicsWorld::Impl::SyncAll(bool stepFollows) {
     needsSync = false;
-    for (size_t i = 0; i < proxies.size(); ++i)
-        if (proxies[i].collider) SyncProxy(static_cast<int>(i));
-    for (Body& b : bodies) {
-        if (!b.rb || !b.inWorld) continue;
-        const Transform& t = b.rb->transform();
-        if (!b.dynamic) {
-            btTransform pose = BodyPose(b);
-            if (!SamePose(pose, b.body->getWorldTransform())) {
-                b.body->setWorldTransform(pose);
-                dynamics->updateSingleAabb(b.body.get());
-            }
-        } else if (!SamePose(t.position(), t.rotation(), b.lastPosition, b.lastRotation)) {
-            // Game code moved a dynamic body's transform: it jumps there.
-            b.body->setWorldTransform(BodyPose(b));
-            b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
-            if (RestsWhereCarried(*b.body)) {
-                // Weightless and still (a self-moving projectile): stepping it would change
-                // nothing, so it sleeps where it was put, still meeting what it is carried
-                // into; an awake body that reaches it, a force or a new velocity wakes it.
-                b.body->setActivationState(ISLAND_SLEEPING);
-                b.body->setUserIndex2(b.body->getUserIndex2() | kCarriedBit);
-                dynamics->updateSingleAabb(b.body.get());
-            } else {
-                b.body->setUserIndex2(b.body->getUserIndex2() & ~kCarriedBit);
-                b.body->activate(true);
-                // A step refreshes the bounds of every awake body itself before it looks for pairs.
-                if (!stepFollows) dynamics->updateSingleAabb(b.body.get());
-            }
-            b.lastPosition = t.position();
-            b.lastRotation = t.rotation();
-        } else if (b.body->getUserIndex2() & kCarriedBit) {
-            b.body->setUserIndex2(b.body->getUserIndex2() & ~kCarriedBit);  // put down
+    ++syncCount;
+    // Only what changed since the last sync, in slot order as Bullet always saw them.
+    watch.Take(moved);
+    movedProxies.clear();
+    movedBodies.clear();
+    for (Transform* t : moved) {
+        const int key = TransformWatch::Key(*t);
+        if (key < 0) continue;
+        const ObjectRec& rec = objects[static_cast<size_t>(key)];
+        for (int px = rec.firstProxy; px >= 0; px = proxies[static_cast<size_t>(px)].nextOnObject) movedProxies.push_back(px);
+        for (int bi = rec.firstBody; bi >= 0; bi = bodies[static_cast<size_t>(bi)].nextOnObject) movedBodies.push_back(bi);
+    }
+    moved.clear();
+    std::sort(movedProxies.begin(), movedProxies.end());
+    std::sort(movedBodies.begin(), movedBodies.end());
+    for (int px : movedProxies)
+        if (proxies[static_cast<size_t>(px)].collider) SyncProxy(px);
+    for (int i : movedBodies) SyncBody(i, stepFollows);
+    // A carried body left where it was is put down.
+    size_t kept = 0;
+    for (int i : carried) {
+        Body& b = bodies[static_cast<size_t>(i)];
+        // Only a dynamic body in the world is put down, as before it is carried again.
+        if (b.rb && (b.carriedAt == syncCount || !b.inWorld || !b.dynamic)) {
+            carried[kept++] = i;
+            continue;
+        }
+        b.inCarriedList = false;
+        if (b.rb) b.body->setUserIndex2(b.body->getUserIndex2() & ~kCarriedBit);
+    }
+    carried.resize(kept);
+}
+
+ObjectRec& PhysicsWorld::Impl::RecOf(Transform& t) {
+    int32_t& key = TransformWatch::Key(t);
+    if (key < 0) {
+        if (freeObject >= 0) {
+            key = freeObject;
+            freeObject = objects[static_cast<size_t>(key)].nextFree;
+            objects[static_cast<size_t>(key)] = ObjectRec{};
+        } else {
+            key = static_cast<int32_t>(objects.size());
+            objects.emplace_back();
         }
     }
+    return objects[static_cast<size_t>(key)];
+}
+
+void PhysicsWorld::Impl::Forget(Transform& t) {
+    const int32_t key = TransformWatch::Key(t);
+    if (!watch.Unwatch(t) || key < 0) return;
+    objects[static_cast<size_t>(key)] = ObjectRec{};
+    objects[static_cast<size_t>(key)].nextFree = freeObject;
+    freeObject = key;
 }
 
 void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }

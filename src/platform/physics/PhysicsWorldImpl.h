@@ -2,12 +2,15 @@
 // Internals of PhysicsWorld shared by its source files; nothing outside physics/ includes it.
 #include <btBulletDynamicsCommon.h>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/core/Handle.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/SwarmBroadphase.h"
@@ -41,6 +44,14 @@ struct Proxy {
     Vec3 scale{1};
     int layer = 0;
     int nextFree = -1;
+    int nextOnObject = -1;  // the next proxy of a collider on the same object
+};
+
+// What the physics keeps on one object: its registered colliders and bodies, linked.
+struct ObjectRec {
+    int firstProxy = -1;
+    int firstBody = -1;
+    int nextFree = -1;
 };
 
 struct Body {
@@ -57,7 +68,10 @@ struct Body {
     Vec3 preStepVelocity{0};    // for the relative velocity of collisions
     bool inWorld = false;
     bool dynamic = false;
+    bool inCarriedList = false;
+    uint32_t carriedAt = 0;     // the sync that last carried it
     int nextFree = -1;
+    int nextOnObject = -1;      // the next body on the same object
 };
 
 // Bullet skips pairs of two sleepers; a body that rests where game code carries it still has
@@ -116,6 +130,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     bool Accepts(int proxy, unsigned mask, QueryTriggers triggers) const;
 
     void LoadLayers();
+    void ReadIgnoredPairs(const nlohmann::json& doc);
+    void NoteSwarmPairs();  // tells the broad phase whether the swarm meets itself
     void Place(int proxy);  // adds a registered collider to its home (body compound or own object)
     void Unplace(int proxy);
     void RebuildBody(int body);
@@ -126,6 +142,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     btTransform BodyPose(const physics_detail::Body& b) const;
     bool OnOwnBody(const physics_detail::Proxy& p) const;
     void SyncProxy(int proxy);
+    void SyncBody(int body, bool stepFollows);
     void SyncAll(bool stepFollows = false);
     void SyncIfNeeded() {
         if (needsSync) SyncAll();
@@ -156,6 +173,16 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
     unsigned layerMasks[32];
     bool needsSync = true;
+    // What moved since the last sync; only that is compared and pushed into Bullet.
+    TransformWatch watch;
+    std::vector<Transform*> moved;
+    std::vector<int> movedProxies, movedBodies;
+    std::vector<int> carried;  // bodies that rest where game code last put them
+    std::vector<physics_detail::ObjectRec> objects;  // by the watch's key of each object
+    int freeObject = -1;
+    physics_detail::ObjectRec& RecOf(Transform& t);
+    void Forget(Transform& t);  // after its last collider or body left
+    uint32_t syncCount = 0;
 
     static constexpr size_t kContactRoom = 128;
     // Swapped every step: when one grows the other is grown alike, so a new peak of contacts

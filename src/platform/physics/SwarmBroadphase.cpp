@@ -5,6 +5,31 @@ namespace rescate::physics_detail {
 namespace {
 
 constexpr btScalar kApartMargin = 0.05f;  // slack so bodies that barely move keep their leaf
+// Pairs between a swarm leaf and a leaf of another tree (or of the swarm itself).
+struct SwarmPairs : btDbvt::ICollide {
+    btDbvtBroadphase& bp;
+    explicit SwarmPairs(btDbvtBroadphase& b) : bp(b) {}
+    void Process(const btDbvtNode* na, const btDbvtNode* nb) override {
+        if (na == nb) return;
+        auto* pa = static_cast<btDbvtProxy*>(na->data);
+        auto* pb = static_cast<btDbvtProxy*>(nb->data);
+        if (pa > pb) btSwap(pa, pb);  // the order Bullet's own pass uses
+        bp.m_paircache->addOverlappingPair(pa, pb);
+        ++bp.m_newpairs;
+    }
+};
+
+struct RayLeaves : btDbvt::ICollide {
+    btBroadphaseRayCallback& cb;
+    explicit RayLeaves(btBroadphaseRayCallback& c) : cb(c) {}
+    void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+};
+
+struct BoxLeaves : btDbvt::ICollide {
+    btBroadphaseAabbCallback& cb;
+    explicit BoxLeaves(btBroadphaseAabbCallback& c) : cb(c) {}
+    void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+};
 
 struct ApartRay : btDbvt::ICollide {
     btTransform from, to;
@@ -19,13 +44,7 @@ struct ApartRay : btDbvt::ICollide {
     }
 };
 
-struct LeafRay : btDbvt::ICollide {
-    btBroadphaseRayCallback& cb;
-    explicit LeafRay(btBroadphaseRayCallback& c) : cb(c) {}
-    void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-};
-
-// The walk's stack, one per thread; it keeps its size, so walks after the first do not allocate.
+// A tree walk's stack, one per thread; it keeps its size, so walks after the first do not allocate.
 btAlignedObjectArray<const btDbvtNode*>& WalkStack() {
     thread_local btAlignedObjectArray<const btDbvtNode*> stack;
     return stack;
@@ -47,6 +66,17 @@ void SwarmBroadphase::SetLeaf(btBroadphaseProxy* proxy, btDbvtNode* leaf) {
 
 btBroadphaseProxy* SwarmBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                                 void* userPtr, int group, int mask, btDispatcher* dispatcher) {
+    const unsigned bits = static_cast<unsigned>(group);
+    if (swarm_ && bits && (bits & ~swarm_) == 0) {
+        // Made as Bullet makes its own, filed in the swarm tree (pairs are found in the next
+        // pass, as Bullet's deferred pairs are).
+        auto* proxy = new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(aabbMin, aabbMax, userPtr, group, mask);
+        proxy->stage = kSwarmStage;
+        proxy->m_uniqueId = ++m_gid;
+        proxy->leaf = swarmTree_.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
+        SetLeaf(proxy, nullptr);
+        return proxy;
+    }
     btBroadphaseProxy* proxy = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
     // Without swarm layers no ray searches the second tree, so nothing is kept there; with them
     // only what lies wholly on swarm layers stays out (a body's group holds all its colliders).
@@ -57,6 +87,14 @@ btBroadphaseProxy* SwarmBroadphase::createProxy(const btVector3& aabbMin, const 
 }
 
 void SwarmBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    auto* dbvt = static_cast<btDbvtProxy*>(proxy);
+    if (dbvt->stage == kSwarmStage) {
+        swarmTree_.remove(dbvt->leaf);
+        m_paircache->removeOverlappingPairsContainingProxy(proxy, dispatcher);
+        btAlignedFree(dbvt);
+        m_needcleanup = true;
+        return;
+    }
     if (btDbvtNode* leaf = LeafOf(proxy)) {
         apart_.remove(leaf);
         SetLeaf(proxy, nullptr);
@@ -64,8 +102,41 @@ void SwarmBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
 
+void SwarmBroadphase::MoveSwarmProxy(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
+    // As Bullet files its own movers: a box that still overlaps its leaf is re-filed with a
+    // margin, a jump exactly, both from the top, so rays find the swarm as they would there.
+    btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    proxy->m_aabbMin = aabbMin;
+    proxy->m_aabbMax = aabbMax;
+    if (Intersect(proxy->leaf->volume, volume)) {
+        if (swarmTree_.update(proxy->leaf, volume, btVector3(0, 0, 0), gDbvtMargin)) m_needcleanup = true;
+    } else {
+        swarmTree_.update(proxy->leaf, volume);
+        m_needcleanup = true;
+    }
+}
+
+void SwarmBroadphase::setAabbForceUpdate(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                         btDispatcher* dispatcher) {
+    auto* dbvt = static_cast<btDbvtProxy*>(proxy);
+    if (dbvt->stage == kSwarmStage) {
+        MoveSwarmProxy(dbvt, aabbMin, aabbMax);
+        return;
+    }
+    btDbvtBroadphase::setAabbForceUpdate(proxy, aabbMin, aabbMax, dispatcher);
+    if (btDbvtNode* leaf = LeafOf(proxy)) {
+        btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        apart_.update(leaf, volume);
+    }
+}
+
 void SwarmBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
+    auto* dbvt = static_cast<btDbvtProxy*>(proxy);
+    if (dbvt->stage == kSwarmStage) {
+        MoveSwarmProxy(dbvt, aabbMin, aabbMax);
+        return;
+    }
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
     if (btDbvtNode* leaf = LeafOf(proxy)) {
         btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
@@ -74,8 +145,51 @@ void SwarmBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
 }
 
 void SwarmBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    // Before Bullet's pass, so its clean-up and pair count take the swarm's pairs in.
+    if (swarmTree_.m_root) {
+        SwarmPairs pairs(*this);
+        swarmTree_.collideTTpersistentStack(swarmTree_.m_root, m_sets[0].m_root, pairs);
+        swarmTree_.collideTTpersistentStack(swarmTree_.m_root, m_sets[1].m_root, pairs);
+        if (swarmMeetsItself_) swarmTree_.collideTTpersistentStack(swarmTree_.m_root, swarmTree_.m_root, pairs);
+        // As much tidying as Bullet gives its own tree of movers.
+        swarmTree_.optimizeIncremental(1 + swarmTree_.m_leaves * m_dupdates / 100);
+    }
     btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
     apart_.optimizeIncremental(1);
+}
+
+// Bullet's own walk shares one stack among all callers; this one keeps a stack per thread, so
+// sight rays can be cast from several workers at once.
+void SwarmBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                              const btVector3& aabbMin, const btVector3& aabbMax) {
+    RayLeaves leaves(rayCallback);
+    auto& stack = WalkStack();
+    for (btDbvt& set : m_sets)
+        set.rayTestInternal(set.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
+                            rayCallback.m_lambda_max, aabbMin, aabbMax, stack, leaves);
+    if (!swarmTree_.m_root) return;
+    swarmTree_.rayTestInternal(swarmTree_.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse,
+                               rayCallback.m_signs, rayCallback.m_lambda_max, aabbMin, aabbMax, stack, leaves);
+}
+
+void SwarmBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
+    btDbvtBroadphase::aabbTest(aabbMin, aabbMax, callback);
+    if (!swarmTree_.m_root) return;
+    BoxLeaves leaves(callback);
+    swarmTree_.collideTV(swarmTree_.m_root, btDbvtVolume::FromMM(aabbMin, aabbMax), leaves);
+}
+
+void SwarmBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
+    btDbvtBroadphase::getBroadphaseAabb(aabbMin, aabbMax);
+    if (!swarmTree_.m_root) return;
+    const btDbvtVolume& v = swarmTree_.m_root->volume;
+    if (m_sets[0].m_root || m_sets[1].m_root) {
+        aabbMin.setMin(v.Mins());
+        aabbMax.setMax(v.Maxs());
+    } else {
+        aabbMin = v.Mins();
+        aabbMax = v.Maxs();
+    }
 }
 
 void SwarmBroadphase::RayTestApart(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback) {
@@ -95,15 +209,6 @@ void SwarmBroadphase::RayTestApart(const btVector3& from, const btVector3& to, b
     const btScalar lambdaMax = dir.dot(to - from);
     apart_.rayTestInternal(apart_.m_root, from, to, inverse, signs, lambdaMax, btVector3(0, 0, 0), btVector3(0, 0, 0),
                            WalkStack(), ray);
-}
-
-void SwarmBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
-                              const btVector3& aabbMin, const btVector3& aabbMax) {
-    LeafRay leaf(rayCallback);
-    auto& stack = WalkStack();
-    for (btDbvt& set : m_sets)
-        set.rayTestInternal(set.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
-                            rayCallback.m_lambda_max, aabbMin, aabbMax, stack, leaf);
 }
 
 }  // namespace rescate::physics_detail
