@@ -18,7 +18,8 @@ const char* Usage() {
            "       rescate --replay FILE [--report FILE] [--watch OBJECT_PATH:Behaviour.field]...\n"
            "       rescate --screenshot FILE.png|.jpg|.bmp|.tga [--scene NAME] [--frames N]\n"
            "       rescate --headless --demo\n"
-           "       any run also takes --verbose (the console shows every line, chatter too)\n";
+           "       any run also takes --verbose (the console shows every line, chatter too)\n"
+           "       and --threads N (threads the frame may use; 0: every core)\n";
 }
 
 bool SplitWatch(const std::string& watch, std::string& path, std::string& cls, std::string& field) {
@@ -95,6 +96,10 @@ bool ParseArgs(int argc, char** argv, AppOptions& o, std::string& error) {
             if (!number(v, 0, (1ll << 62), n)) { error = "--seed takes a whole number >= 0"; return false; }
             o.seed = static_cast<uint64_t>(n);
             o.seedGiven = true;
+        } else if (a == "--threads") {
+            if (!value(v)) return false;
+            if (!number(v, 0, 256, n)) { error = "--threads takes a whole number from 0 to 256"; return false; }
+            o.threads = static_cast<int>(n);
         } else if (a == "--input") { if (!path(o.input)) return false; }
         else if (a == "--store") { if (!path(o.store)) return false; }
         else if (a == "--report") { if (!path(o.report)) return false; }

@@ -28,6 +28,7 @@ struct AppOptions {
     int width = 1280;
     int height = 720;
     bool screenGiven = false;  // --screen was on the command line
+    int threads = -1;          // --threads: threads the frame may use (0 every core); -1 not given
 };
 
 // False with a message on a bad command line.

@@ -12,6 +12,7 @@
 #include "game/PrGameSetup.h"
 
 #include "platform/core/AssetDatabase.h"
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
@@ -272,6 +273,12 @@ nlohmann::json BuildReport(World& world, const Store* store, int framesRun, uint
         // Wall-clock work of each frame: the same run gives other numbers on another machine,
         // so it stays out of everything the state hash covers.
         r["frameTime"] = observed->frameTimes();
+        // The same clock split by part of the frame: the behaviours and each system.
+        const FrameProfile& prof = world.profile();
+        nlohmann::json means = nlohmann::json::object();
+        for (int i = 0; i < prof.sectionCount(); ++i)
+            means[prof.name(i)] = std::round(prof.MeanMs(i) * 10000.0) / 10000.0;
+        r["frameProfile"] = {{"frames", prof.framesRecorded()}, {"threads", Jobs::threads()}, {"meanMs", std::move(means)}};
     }
     return r;
 }

@@ -17,6 +17,7 @@
 #include "Replay.h"
 #include "Report.h"
 #include "platform/core/AssetDatabase.h"
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
@@ -359,6 +360,7 @@ int Run(int argc, char** argv) {
         }
     }
     if (world.assets().Exists("input.json")) settings.LoadInputMap(Input::Of(world), world.assets().Resolve("input.json"));
+    Jobs::SetThreads(o.threads >= 0 ? o.threads : settings.threads);
     if (scripted) Input::Of(world).SetScript(&script);
 
     SceneManager& scenes = world.scenes();

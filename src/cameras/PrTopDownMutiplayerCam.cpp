@@ -65,7 +65,7 @@ float PrTopDownMutiplayerCam::MostDistantPlayer() const {
 }
 
 void PrTopDownMutiplayerCam::SetMultiplayerCamHeight() {
-    std::vector<Vec3> pos;
+    std::vector<Vec3>& pos = positions_;
     if (!Players(pos) || pos.size() > 4) return;
     GameObject* target = multiplayerCamTarget.get();
     const size_t n = pos.size();

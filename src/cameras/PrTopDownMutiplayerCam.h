@@ -45,6 +45,7 @@ public:
     unsigned FloorMask() const;
 
 private:
+    std::vector<Vec3> positions_;  // the players' this step, reused so a step does not allocate
     bool Players(std::vector<Vec3>& positions) const;
 };
 

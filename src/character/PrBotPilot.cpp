@@ -279,6 +279,10 @@ void PrBotPilot::Update() {
         stuckTimer_ = 0;
         lastPos_ = me;
     }
+    // Fire and spikes hurt at every tick: a fight is fought from outside them (walking a way
+    // through one is left alone, or a trap across a corridor would hold it back for good).
+    if (enemy)
+        if (Vec3 out = OutOfTraps(me); glm::length(out) > 0) move = out;
     Drive(move, aim, fire);
 }
 

@@ -16,6 +16,7 @@ namespace rescate {
 
 class PrTopDownCharController;
 class PrTopDownCharInventory;
+class PrTraps;
 
 class PrBotPilot : public Behaviour {
     RESCATE_CLASS(PrBotPilot, Behaviour)
@@ -57,6 +58,8 @@ private:
     // A breakable prop in sight and in front, to shoot like an enemy when nobody fights back.
     // `turretsOnly`: just the turrets that fire at players, in sight all round.
     GameObject* NearestDestroyable(float& distance, bool turretsOnly = false) const;
+    // The way out of the hurting traps it stands in, or zero when it stands in none.
+    Vec3 OutOfTraps(Vec3 me) const;
     // `low`: a prop, seen along the line to its middle instead of a body's chest.
     bool Seen(const GameObject& enemy, bool low = false) const;
     // A prop that a running objective wants destroyed: it stands under that objective's object.
@@ -87,6 +90,7 @@ private:
     float deadTimer_ = 0;
     bool startHeld_ = false;  // seconds left of a sideways detour around an obstacle
     mutable std::vector<GameObject*> scratch_;  // tag searches, reused every frame
+    mutable std::vector<PrTraps*> traps_;       // trap searches, reused every frame
     std::vector<Ref<GameObject>> route_;   // the children of "BotRoute", in order
     size_t routeIndex_ = 0;
     std::vector<Vec3> taken_;              // where it took pickups (a spawner refills the spot)

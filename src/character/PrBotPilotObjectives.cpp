@@ -8,6 +8,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
 #include "weapons/DamageTargets.h"
+#include "weapons/PrTraps.h"
 #include "weapons/PrTurret.h"
 #include "weapons/TagsAndMessages.h"
 
@@ -94,6 +95,22 @@ GameObject* PrBotPilot::NearestDestroyable(float& distance, bool turretsOnly) co
         best = p;
     }
     return best;
+}
+
+Vec3 PrBotPilot::OutOfTraps(Vec3 me) const {
+    world().FindObjectsOfType(traps_);
+    Vec3 out(0);
+    for (PrTraps* t : traps_) {
+        if (!t->isActive || t->TrapType != PrTraps::AreaDamage || t->damage <= 0) continue;
+        bool inside = false;
+        for (const Ref<GameObject>& r : t->playerGO)
+            if (GameObject* go = r.get(); go && (go == &gameObject() || go->transform().IsChildOf(transform()))) inside = true;
+        if (!inside) continue;
+        Vec3 away = me - t->transform().position();
+        away.y = 0;
+        out += glm::length(away) > 1e-3f ? math::Normalized(away) : -transform().forward();
+    }
+    return glm::length(out) > 1e-3f ? math::Normalized(out) : Vec3(0);
 }
 
 }  // namespace rescate

@@ -7,6 +7,7 @@
 #include "character/CharacterInventoryLink.h"
 #include "enemies/EnemyBodyLink.h"
 #include "enemies/EnemyDecision.h"
+#include "enemies/EnemySensing.h"
 #include "enemies/PrWaypointsRoute.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -230,13 +231,29 @@ void PrEnemyAI::Start() {
     for (GameObject* go : scratch_)
         if (auto* ai = go->GetComponent<PrEnemyAI>(); ai && ai != this) ai->FindPlayers();
     rayHits_.reserve(16);  // so the first sight ray in play does not allocate
+    EnemySensing::Of(w).Add(*this);
 }
 
 void PrEnemyAI::Update() {
     if (stopPlaying) return;
     UpdateRenderers();
     UpdateInput();
-    Perceive(senses_);
+    if (sensedFrame_ != world().time().frameCount) {
+        Perceive(senses_);
+    } else {
+        // A hit or a death since the senses were taken is this frame's news too.
+        senses_.outOfHealth = vitals.health < 1;
+        senses_.selfDead = dead;
+    }
+    if (refreshDue_) {
+        refreshDue_ = false;
+        RefreshTargets();
+        if (!playerIsVisible) {
+            playerTransform = nullptr;
+            playerActualDistance = 999;
+        }
+        senses_.closestFriendDistance = closestFriendDistance;
+    }
     Think(senses_);
     Act(senses_);
     ApplyRotation();
@@ -336,6 +353,28 @@ EnemySenses::Body PrEnemyAI::BodyOf(GameObject& target) const {
 
 // --- perception ---------------------------------------------------------------------------------
 
+bool PrEnemyAI::PrepareSenses() {
+    if (stopPlaying || !isActiveAndEnabled()) return false;
+    // Positions are worked out lazily; here, so no two workers work out the same one. Targets
+    // are warmed by EnemySensing, once for all.
+    auto warm = [](const Ref<GameObject>& r) {
+        if (GameObject* go = r.get()) (void)go->transform().position();
+    };
+    (void)transform().position();
+    warm(eyesAndEarTransform);
+    warm(towerDefenseTarget);
+    warm(closestFriend);
+    warm(playerTransform);
+    return true;
+}
+
+void PrEnemyAI::SenseAhead(int frame) {
+    sensingAhead_ = true;
+    Perceive(senses_);
+    sensingAhead_ = false;
+    sensedFrame_ = frame;
+}
+
 // It looks only where the decision will read the look (the tests Decide makes before it), so no
 // more sight rays are cast than the decision needs.
 void PrEnemyAI::Perceive(EnemySenses& s) {
@@ -422,7 +461,12 @@ void PrEnemyAI::Look(float actualLookAngle, EnemySenses& s) {
     if (playerActualDistance > aimingDistance) return;
     s.targetBody = BodyOf(*target);
     // A dead target is crossed off: the list is searched again for the living.
-    if (s.targetBody == EnemySenses::Body::Dead) RefreshTargets();
+    if (s.targetBody == EnemySenses::Body::Dead) {
+        if (sensingAhead_)
+            refreshDue_ = true;  // it reaches the companions: done in order, in Update
+        else
+            RefreshTargets();
+    }
 }
 
 EnemySenses::Ray PrEnemyAI::CastSightRay(const Vec3& targetDir) {
@@ -469,7 +513,8 @@ void PrEnemyAI::CheckPlayerNoise(const Vec3& noisePos) {
     const bool hadDestination = a->hasPath();
     const Vec3 previous = a->destination();
     SetWaypoint(noisePos);
-    if (a->remainingDistance() == 0 || a->CalculatePath(noisePos).status == NavPathStatus::Invalid) {
+    if (a->remainingDistance() != 0) a->CalculatePath(noisePos, noisePath_);
+    if (a->remainingDistance() == 0 || noisePath_.status == NavPathStatus::Invalid) {
         if (hadDestination)
             a->SetDestination(previous);
         else

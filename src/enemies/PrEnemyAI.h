@@ -12,6 +12,7 @@
 #include "platform/core/Behaviour.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
+#include "platform/navigation/NavPath.h"
 #include "platform/physics/RaycastHit.h"
 #include "weapons/DamageLooks.h"
 #include "weapons/Vitals.h"
@@ -208,6 +209,11 @@ public:
     // Fills the record of what the AI senses now, keeping perception's own bookkeeping (sensor
     // point, target list, closest target, sight-ray throttle, alarm); sets no state.
     void Perceive(EnemySenses& s);
+    // The frame's sensing ahead of the Update pass (EnemySensing): PrepareSenses, on the main
+    // thread, says whether this enemy senses this frame and brings what it reads up to date;
+    // SenseAhead may then run on any worker, touching nothing but this enemy.
+    bool PrepareSenses();
+    void SenseAhead(int frame);
 
 private:
     void Think(const EnemySenses& s);
@@ -227,6 +233,9 @@ private:
     void ActTowerDefense(const EnemySenses& s, float remaining);
     void ActFriendlyFollow(const EnemySenses& s);
     EnemySenses senses_;  // this frame's, reused
+    int sensedFrame_ = -1;       // the frame SenseAhead filled senses_ for
+    bool sensingAhead_ = false;  // inside SenseAhead: nothing outside this enemy is touched
+    bool refreshDue_ = false;    // a dead target seen ahead: the target list is searched in Update
 
     void ChangeWaytpoint();
     void SetRandomPosVar(const Vec3& goal);
@@ -241,6 +250,7 @@ private:
     std::vector<GameObject*> scratch_;  // tag searches, reused so a frame does not allocate
     std::vector<RaycastHit> rayHits_;   // sight rays, reused likewise
     std::vector<ParticleSystem*> particles_;
+    NavPath noisePath_;                 // whether a noise can be walked to, reused likewise
 };
 
 }  // namespace rescate

@@ -22,6 +22,7 @@ namespace {
 // The scene's decals, oldest first in a ring; emptied with the scene.
 class DecalRing : public WorldSystem {
 public:
+    const char* profileName() const override { return "Decals"; }
     static DecalRing& Of(World& world) {
         if (DecalRing* r = world.system<DecalRing>()) return *r;
         return world.AddSystem<DecalRing>();

@@ -63,6 +63,8 @@ TEST(LevelCompiler, BrokenSourcesSayWhatIsWrongAndWhere) {
          "t.level:12:61: objective 1 names 'Nowhere', which is nothing in this level"},
         {"open edge", "map\n#####\n#1...\n#####\nentities\n{}\n", "t.level:3:5: the level is open here: ground beside the map's edge or empty space; close it with '#'"},
         {"short door", "map\n######\n#1.DD#\n######\nentities\n{}\n", "t.level:3:4: a door is a straight run of 3 'D' tiles, this one has 2"},
+        {"console asking for the master key", kRooms + "{\"entities\": [{\"name\": \"C\", \"kind\": \"console\", \"opens\": \"Door1\", \"key\": \"Full\", \"at\": \"c\"}]}\n",
+         "t.level:11:73: 'key' is Blue, Yellow or Red, got \"Full\""},
         {"console for no door", kRooms + "{\"entities\": [{\"name\": \"C\", \"kind\": \"console\", \"opens\": \"Gate\", \"at\": \"c\"}]}\n",
          "t.level:11:57: console 'C' opens 'Gate', which is no door"},
         {"unknown kind", "map\n#####\n#1a.#\n#####\nentities\n{\"entities\": [{\"name\": \"X\", \"kind\": \"dragon\", \"at\": \"a\"}]}\n",

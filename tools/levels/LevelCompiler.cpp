@@ -452,7 +452,7 @@ private:
                     SetOverride(name, ":PrUsableDevice", "AffectedTarget", it->second.path);
                 });
             }
-            if (e.contains("key")) over[":PrUsableDevice"]["KeyType"] = KeyColour(e, ptr, false);
+            if (e.contains("key")) over[":PrUsableDevice"]["KeyType"] = KeyColour(e, ptr, false, false);
             // A door opened or a camera switched off stays so: a second use would undo it.
             over[":PrUsableDevice"]["oneUse"] = true;
             WallBeside(at, facing);
@@ -620,14 +620,17 @@ private:
         return e[key].get<bool>();
     }
 
-    std::string KeyColour(const Json& e, const std::string& ptr, bool required) {
+    // A key pickup may be the master key; a console asks for one colour (the master key opens
+    // any of them).
+    std::string KeyColour(const Json& e, const std::string& ptr, bool required, bool master = true) {
         static const std::set<std::string> colours{"Blue", "Yellow", "Red", "Full"};
+        const std::string choice = master ? "Blue, Yellow, Red or Full" : "Blue, Yellow or Red";
         if (!e.contains("key")) {
-            if (required) Fail(ptr, "missing 'key': Blue, Yellow, Red or Full");
+            if (required) Fail(ptr, "missing 'key': " + choice);
             return "";
         }
         std::string k = Text(e["key"], Ptr(ptr, "key"), "key");
-        if (!colours.count(k)) Fail(Ptr(ptr, "key"), "'key' is Blue, Yellow, Red or Full, got \"" + k + "\"");
+        if (!colours.count(k) || (!master && k == "Full")) Fail(Ptr(ptr, "key"), "'key' is " + choice + ", got \"" + k + "\"");
         return k;
     }
 

@@ -134,6 +134,7 @@ class AdOverlay;
 
 class AdsSdk : public WorldSystem {
 public:
+    const char* profileName() const override { return "Ads"; }
     static AdsSdk& Of(World& world);
     explicit AdsSdk(World& world);
     ~AdsSdk() override;

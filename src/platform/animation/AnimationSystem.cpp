@@ -4,6 +4,7 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/animation/ClipPlayer.h"
+#include "platform/core/Jobs.h"
 #include "platform/core/World.h"
 
 namespace rescate {
@@ -30,8 +31,36 @@ void StepAll(std::vector<Ref<T>>& list, float dt) {
 }
 }  // namespace
 
+// The characters' poses are worked out over the cores, each touching only its own bones; what
+// reaches other objects (root motion callbacks, IK, events) follows on this thread in list order.
 void AnimationSystem::OnAnimate(float dt) {
-    StepAll(animators_, dt);
+    posing_.clear();
+    nested_.clear();
+    const size_t n = animators_.size();
+    bool dead = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (Animator* a = animators_[i].get()) {
+            // One under another object may sit on another character's bones, which that one
+            // poses: it is posed after the parallel pass.
+            if (a->StartAdvance()) (a->transform().parent() ? nested_ : posing_).push_back(animators_[i]);
+        } else {
+            dead = true;
+        }
+    }
+    Jobs::For(static_cast<int>(posing_.size()), 8, [&](int b, int e) {
+        for (int i = b; i < e; ++i)
+            if (Animator* a = posing_[static_cast<size_t>(i)].get()) a->AdvancePose(dt);
+    });
+    for (const Ref<Animator>& r : posing_)
+        if (Animator* a = r.get()) a->FinishAdvance(dt);
+    for (const Ref<Animator>& r : nested_)
+        if (Animator* a = r.get(); a && a->StartAdvance()) {
+            a->AdvancePose(dt);
+            a->FinishAdvance(dt);
+        }
+    if (dead)
+        animators_.erase(std::remove_if(animators_.begin(), animators_.end(), [](const Ref<Animator>& r) { return !r; }),
+                         animators_.end());
     StepAll(players_, dt);
 }
 

@@ -12,6 +12,7 @@ class ClipPlayer;
 
 class AnimationSystem : public WorldSystem {
 public:
+    const char* profileName() const override { return "Animation"; }
     // The world's animation system, created on first use.
     static AnimationSystem& Of(World& world);
 
@@ -22,6 +23,8 @@ public:
 private:
     std::vector<Ref<Animator>> animators_;
     std::vector<Ref<ClipPlayer>> players_;
+    std::vector<Ref<Animator>> posing_;  // this frame's, reused: scene roots, posed over the cores
+    std::vector<Ref<Animator>> nested_;  // and the rest, posed in order
 };
 
 }  // namespace rescate

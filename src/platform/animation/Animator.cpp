@@ -427,14 +427,26 @@ void Animator::StepLayer(int layer, double dt) {
 }
 
 void Animator::Advance(float dt) {
-    if (!Prepare() || !isActiveAndEnabled()) return;
-    Ref<Animator> self(this);
+    if (!StartAdvance()) return;
+    AdvancePose(dt);
+    FinishAdvance(dt);
+}
+
+bool Animator::StartAdvance() { return Prepare() && isActiveAndEnabled(); }
+
+void Animator::AdvancePose(float dt) {
     pending_.clear();
     rootLocal_ = Vec3(0);
     rootTurn_ = 0;
     double step = static_cast<double>(std::max(0.0f, dt)) * std::max(0.0f, speed);
     for (int i = 0; i < static_cast<int>(runs_.size()); ++i) StepLayer(i, step);
     WritePose();
+}
+
+void Animator::FinishAdvance(float dt) {
+    // Switched off by another character's event since its pose was taken: it stays as posed.
+    if (!isActiveAndEnabled()) return;
+    Ref<Animator> self(this);
     ApplyRootMotion(dt);
     if (!self) return;
     RunIK();

@@ -86,6 +86,13 @@ public:
 
     // One step of `dt` seconds of game time; called by AnimationSystem.
     void Advance(float dt);
+    // Advance in three parts, as the animation system runs many characters: StartAdvance (main
+    // thread) says whether it animates this frame; AdvancePose (any worker) steps the states and
+    // poses the bones, touching nothing but this character; FinishAdvance (main thread, in
+    // order) applies root motion, runs IK and sends the animation events.
+    bool StartAdvance();
+    void AdvancePose(float dt);
+    void FinishAdvance(float dt);
     void Awake() override;
 
 private:

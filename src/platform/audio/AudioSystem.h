@@ -21,6 +21,7 @@ class AudioListener;
 
 class AudioSystem : public WorldSystem {
 public:
+    const char* profileName() const override { return "Audio"; }
     enum class Group { Effects, Music };
     struct Sound {
         float volume = 1;       // 0..1, times the group and master volumes

@@ -9,6 +9,14 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 
 GameObject::~GameObject() = default;
 
+void GameObject::SetTag(Name t) {
+    const Name tag = t.empty() ? tags::Untagged() : t;
+    if (tag == tag_) return;
+    const Name old = tag_;
+    tag_ = tag;
+    if (listed_) world_->Retagged(*this, old);
+}
+
 void GameObject::SetLayer(int layer) {
     layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
     transform_.Touched();

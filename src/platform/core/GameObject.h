@@ -26,7 +26,7 @@ public:
     const std::string& name() const { return name_; }
     void SetName(std::string n) { name_ = std::move(n); }
     Name tag() const { return tag_; }
-    void SetTag(Name t) { tag_ = t.empty() ? tags::Untagged() : t; }
+    void SetTag(Name t);
     bool CompareTag(Name t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void SetLayer(int layer);

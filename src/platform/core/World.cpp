@@ -39,6 +39,8 @@ World::World(WorldOptions options) : random_(options.seed) {
     assets_->AddGeneratedRoot(RESCATE_LEVEL_DIR);
 #endif
     scenes_ = std::make_unique<SceneManager>(*this);
+    behaviourSection_ = profile_.Section("Behaviours");
+    coroutineSection_ = profile_.Section("Coroutines");
     for (auto& l : lists_) l.reserve(1024);
     objects_.reserve(1024);
     startQueue_.reserve(256);
@@ -59,9 +61,11 @@ World::~World() {
     for (GameObject* go : objects_)
         if (go && !go->transform().parent()) DestroyTreeNow(*go);
     objects_.clear();
+    tagged_.clear();
     assets_->Clear();
     systems_.clear();
     systemIndex_.clear();
+    systemSections_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -104,6 +108,7 @@ void World::ListTree(GameObject& go) {
         go.listed_ = true;
         go.objectIndex_ = objects_.size();
         objects_.push_back(&go);
+        IndexTag(go);
     }
     for (Transform* c : go.transform_.children_) ListTree(c->gameObject());
 }
@@ -433,6 +438,7 @@ void World::FreeTree(GameObject* go) {
     }
     go->behaviours_.clear();
     if (go->listed_ && go->objectIndex_ < objects_.size() && objects_[go->objectIndex_] == go) {
+        UnindexTag(*go, go->tag_);
         objects_[go->objectIndex_] = nullptr;
         objectsDirty_ = true;
     }
@@ -509,14 +515,63 @@ GameObject* World::Find(std::string_view nameOrPath) const {
 }
 
 GameObject* World::FindWithTag(Name tag) const {
+    if (tag != tags::Untagged()) {
+        if (const std::vector<GameObject*>* list = TagList(tag))
+            for (GameObject* go : *list)
+                if (go->activeInHierarchy_) return go;
+        return nullptr;
+    }
     for (GameObject* go : objects_)
         if (go && go->activeInHierarchy_ && go->tag_ == tag) return go;
     return nullptr;
 }
 
 void World::FindGameObjectsWithTag(Name tag, std::vector<GameObject*>& out) const {
+    if (tag != tags::Untagged()) {
+        if (const std::vector<GameObject*>* list = TagList(tag))
+            for (GameObject* go : *list)
+                if (go->activeInHierarchy_) out.push_back(go);
+        return;
+    }
     for (GameObject* go : objects_)
         if (go && go->activeInHierarchy_ && go->tag_ == tag) out.push_back(go);
+}
+
+// Searches by tag walk the few objects of that tag, not every object of the level.
+std::vector<GameObject*>* World::TagList(Name tag) {
+    for (auto& [t, list] : tagged_)
+        if (t == tag) return &list;
+    return nullptr;
+}
+
+const std::vector<GameObject*>* World::TagList(Name tag) const {
+    for (const auto& [t, list] : tagged_)
+        if (t == tag) return &list;
+    return nullptr;
+}
+
+void World::IndexTag(GameObject& go) {
+    if (go.tag_ == tags::Untagged()) return;
+    std::vector<GameObject*>* list = TagList(go.tag_);
+    if (!list) list = &tagged_.emplace_back(go.tag_, std::vector<GameObject*>{}).second;
+    // Kept in the order of objects_: newly listed objects come last, a retagged one goes to its place.
+    auto at = std::lower_bound(list->begin(), list->end(), go.objectIndex_,
+                               [](const GameObject* a, size_t index) { return a->objectIndex_ < index; });
+    list->insert(at, &go);
+}
+
+void World::UnindexTag(GameObject& go, Name tag) {
+    if (tag == tags::Untagged()) return;
+    std::vector<GameObject*>* list = TagList(tag);
+    if (!list) return;
+    auto at = std::lower_bound(list->begin(), list->end(), go.objectIndex_,
+                               [](const GameObject* a, size_t index) { return a->objectIndex_ < index; });
+    if (at != list->end() && *at == &go) list->erase(at);
+}
+
+void World::Retagged(GameObject& go, Name old) {
+    UnindexTag(go, old);
+    IndexTag(go);
 }
 
 std::vector<GameObject*> World::RootObjects() const {
@@ -719,9 +774,12 @@ void World::RunFixedStep() {
     time_.inFixedStep = true;
     float saved = time_.deltaTime;
     time_.deltaTime = time_.fixedDeltaTime;
-    RunList(kFixed);
-    // By index: a system may be created during the pass (X::Of on first use from a callback).
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFixedStep(time_.fixedDeltaTime);
+    {
+        ProfileScope timed(profile_, behaviourSection_);
+        RunList(kFixed);
+    }
+    const float dt = time_.fixedDeltaTime;
+    EachSystem([dt](WorldSystem& s) { s.OnFixedStep(dt); });
     time_.fixedTime += time_.fixedDeltaTime;
     time_.deltaTime = saved;
     time_.inFixedStep = false;
@@ -736,9 +794,14 @@ void World::Step(float frameSeconds) {
     time_.deltaTime = scaled;
     time_.time += scaled;
 
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameBegin(time_.frameCount, time_.unscaledDeltaTime);
+    const int frame = time_.frameCount;
+    const float unscaled = time_.unscaledDeltaTime;
+    EachSystem([frame, unscaled](WorldSystem& s) { s.OnFrameBegin(frame, unscaled); });
 
-    RunStarts();
+    {
+        ProfileScope timed(profile_, behaviourSection_);
+        RunStarts();
+    }
     // Fixed steps catch game time up, with a cap so a slow frame cannot spiral.
     int steps = 0;
     while (time_.fixedTime + time_.fixedDeltaTime <= time_.time + 1e-5f) {
@@ -749,16 +812,31 @@ void World::Step(float frameSeconds) {
         RunFixedStep();
         ++steps;
     }
-    RunStarts();
-    RunList(kUpdate);
-    RunCoroutines();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnAnimate(time_.deltaTime);
-    RunList(kLate);
-    ProcessDestroyQueue();
-    CompactLists();
-    scenes_->ApplyPendingLoad();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnLateFrame(time_.deltaTime);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnRender();
+    {
+        ProfileScope timed(profile_, behaviourSection_);
+        RunStarts();
+    }
+    const float dt = time_.deltaTime;
+    EachSystem([dt](WorldSystem& s) { s.OnBeforeUpdate(dt); });
+    {
+        ProfileScope timed(profile_, behaviourSection_);
+        RunList(kUpdate);
+    }
+    {
+        ProfileScope timed(profile_, coroutineSection_);
+        RunCoroutines();
+    }
+    EachSystem([dt](WorldSystem& s) { s.OnAnimate(dt); });
+    {
+        ProfileScope timed(profile_, behaviourSection_);
+        RunList(kLate);
+        ProcessDestroyQueue();
+        CompactLists();
+        scenes_->ApplyPendingLoad();
+    }
+    EachSystem([dt](WorldSystem& s) { s.OnLateFrame(dt); });
+    EachSystem([](WorldSystem& s) { s.OnRender(); });
+    profile_.EndFrame();
     ++time_.frameCount;
 }
 

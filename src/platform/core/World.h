@@ -12,6 +12,7 @@
 
 #include "platform/core/Arg.h"
 #include "platform/core/Coroutine.h"
+#include "platform/core/FrameProfile.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -73,6 +74,8 @@ public:
     Time& time() { return time_; }
     const Time& time() const { return time_; }
     Random& random() { return random_; }
+    // Where the time of the last frames went: the behaviours and each system.
+    const FrameProfile& profile() const { return profile_; }
     void Quit() { quitRequested_ = true; }
     // How the run was started: without a window, and with the autopilot playing.
     bool headless() const { return headless_; }
@@ -125,6 +128,12 @@ private:
     GameObject* CloneUnlisted(const GameObject& original, Transform* parent, bool prototype);
     void UnloadSceneObjects();  // destroys everything not kept across scene loads
     void ActivationChanged(GameObject& go);
+    // The tag index: every listed object with a tag, per tag, in the order of objects_.
+    std::vector<GameObject*>* TagList(Name tag);
+    const std::vector<GameObject*>* TagList(Name tag) const;
+    void IndexTag(GameObject& go);
+    void UnindexTag(GameObject& go, Name tag);
+    void Retagged(GameObject& go, Name old);
     void BehaviourEnabledChanged(Behaviour& b);
 
     struct Timer;
@@ -132,6 +141,9 @@ private:
     void RunStarts();
     void RunList(int which);
     void RunFixedStep();
+    // Calls `hook` on every system, by index (a system may be created during the pass), timing each.
+    template <class F>
+    void EachSystem(F&& hook);
     void RunCoroutines();
     void ProcessDestroyQueue();
     void Activate(GameObject& go);
@@ -153,6 +165,7 @@ private:
     Time time_;
     Random random_;
     std::vector<GameObject*> objects_;
+    std::vector<std::pair<Name, std::vector<GameObject*>>> tagged_;
     std::vector<Behaviour*> lists_[3];  // Update, LateUpdate, FixedUpdate
     bool listsDirty_ = false;
     std::vector<Ref<Behaviour>> startQueue_;
@@ -163,6 +176,10 @@ private:
     std::vector<Timer> timers_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     std::vector<std::pair<std::type_index, WorldSystem*>> systemIndex_;
+    FrameProfile profile_;
+    std::vector<int> systemSections_;  // each system's row of the profile
+    int behaviourSection_ = -1;
+    int coroutineSection_ = -1;
     std::unique_ptr<AssetDatabase> assets_;
     std::unique_ptr<SceneManager> scenes_;
     Store* store_ = nullptr;
@@ -179,8 +196,17 @@ T& World::AddSystem(A&&... args) {
     auto sys = std::make_unique<T>(std::forward<A>(args)...);
     T& ref = *sys;
     systemIndex_.emplace_back(std::type_index(typeid(T)), sys.get());
+    systemSections_.push_back(profile_.Section(sys->profileName()));
     systems_.push_back(std::move(sys));
     return ref;
+}
+
+template <class F>
+void World::EachSystem(F&& hook) {
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        ProfileScope timed(profile_, systemSections_[i]);
+        hook(*systems_[i]);
+    }
 }
 
 template <class T>

@@ -79,6 +79,7 @@ enum class InputDevice : uint8_t { None, Keyboard, Mouse, Gamepad, Touch };
 
 class Input : public WorldSystem {
 public:
+    const char* profileName() const override { return "Input"; }
     // The world's input, made on first use.
     static Input& Of(World& world);
     Input();

@@ -136,6 +136,13 @@ bool UserSettings::Load(const std::string& path) {
             if (g.contains("rumble") && !ReadVolume(g["rumble"], gamepadRumble)) bad.push_back("gamepad.rumble");
         }
     }
+    if (doc.contains("threads")) {
+        const Json& t = doc["threads"];
+        if (t.is_number_integer() && t.get<int64_t>() >= 0 && t.get<int64_t>() <= 256)
+            threads = static_cast<int>(t.get<int64_t>());
+        else
+            bad.push_back("threads");
+    }
     if (doc.contains("bindings")) {
         const Json& b = doc["bindings"];
         if (!b.is_object()) {
@@ -172,6 +179,7 @@ Json UserSettings::ToJson() const {
     doc["volumes"] = {{"master", masterVolume}, {"effects", effectsVolume}, {"music", musicVolume}};
     doc["gamepad"] = {{"rumble", gamepadRumble}};
     if (gamepadDeadZone >= 0) doc["gamepad"]["deadZone"] = gamepadDeadZone;
+    doc["threads"] = threads;
     Json b = Json::object();
     for (const auto& [name, sides] : bindings) b[name] = sides;
     doc["bindings"] = b;

@@ -5,6 +5,7 @@
 // saving leaves either the old settings or the new, never a torn file.
 //   {"resolution": [1280, 720], "fullscreen": false,
 //    "volumes": {"master": 1, "effects": 1, "music": 0.8}, "gamepad": {"deadZone": 0.2, "rumble": 1},
+//    "threads": 0,
 //    "bindings": {"Roll": {"positive": "space", "altPositive": "joystick 1 button 1"}}}
 #include <map>
 #include <string>
@@ -31,6 +32,8 @@ public:
     float gamepadDeadZone = -1;
     // How hard the pads shake on shots, hits and blasts, 0..1; 0 turns rumble off.
     float gamepadRumble = 1;
+    // Threads the frame may use, 1..256; 0: every core. The game plays the same whatever it is.
+    int threads = 0;
     // Replaces the named sides of the input map's key entry of that name.
     std::map<std::string, Binding> bindings;
 

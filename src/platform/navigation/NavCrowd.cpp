@@ -1,4 +1,7 @@
+#include "platform/core/LibraryClock.h"
 #include "platform/navigation/NavCrowd.h"
+
+#include "platform/core/Jobs.h"
 
 #include <DetourCommon.h>
 #include <DetourNavMesh.h>
@@ -50,8 +53,32 @@ bool WallAtOrPastEnd(const float* pos, const float* end, const float* a, const f
 NavCrowd::NavCrowd() = default;
 
 NavCrowd::~NavCrowd() {
+    FreeWorkers();
     dtFreeNavMeshQuery(query_);
     dtFreeObstacleAvoidanceQuery(avoidance_);
+}
+
+bool NavCrowd::InitWorkers(dtNavMesh* nav) {
+    workers_.resize(static_cast<size_t>(Jobs::workerSlots()));
+    workers_[0].query = query_;
+    workers_[0].avoidance = avoidance_;
+    for (size_t i = 1; i < workers_.size(); ++i) {
+        Worker& w = workers_[i];
+        w.query = dtAllocNavMeshQuery();
+        w.avoidance = dtAllocObstacleAvoidanceQuery();
+        if (!w.query || !w.avoidance || dtStatusFailed(w.query->init(nav, kQueryNodes)) ||
+            !w.avoidance->init(kMaxNeighbours, 8))
+            return false;
+    }
+    return true;
+}
+
+void NavCrowd::FreeWorkers() {
+    for (size_t i = 1; i < workers_.size(); ++i) {
+        dtFreeNavMeshQuery(workers_[i].query);
+        dtFreeObstacleAvoidanceQuery(workers_[i].avoidance);
+    }
+    workers_.clear();
 }
 
 void NavCrowd::Plan::ResetWalls() {
@@ -61,6 +88,7 @@ void NavCrowd::Plan::ResetWalls() {
 }
 
 void NavCrowd::Plan::UpdateWalls(const float* pos, float range, dtNavMeshQuery* query, const dtQueryFilter* filter) {
+    LibraryClock::Scope lib(LibraryClock::Detour);
     boundary.update(corridor.getFirstPoly(), pos, range, query, filter);
     dtVcopy(wallsAt, boundary.getCenter());
     walls = static_cast<int16_t>(boundary.getSegmentCount());
@@ -76,7 +104,8 @@ bool NavCrowd::Init(const NavMesh& mesh, float maxAgentRadius, int capacity) {
     query_ = dtAllocNavMeshQuery();
     avoidance_ = dtAllocObstacleAvoidanceQuery();
     if (!query_ || !avoidance_ || dtStatusFailed(query_->init(nav, kQueryNodes)) ||
-        !pathQueue_.init(kMaxPath, kQueueNodes, nav) || !avoidance_->init(kMaxNeighbours, 8)) {
+        !pathQueue_.init(kMaxPath, kQueueNodes, nav) || !avoidance_->init(kMaxNeighbours, 8) || !InitWorkers(nav)) {
+        FreeWorkers();
         dtFreeNavMeshQuery(query_);
         dtFreeObstacleAvoidanceQuery(avoidance_);
         query_ = nullptr;
@@ -104,6 +133,7 @@ void NavCrowd::Grow(int slots) {
     points_.reserve(n);
     free_.reserve(n);
     waiting_.reserve(n);
+    pathOk_.reserve(n);
     grid_.Reserve(slots);
     while (chunks_.size() * kChunk < n) chunks_.push_back(std::make_unique<Plan[]>(kChunk));
 }
@@ -272,25 +302,44 @@ void NavCrowd::Update(float dt) {
     revision_ = mesh_->revision();
     BuildGrid();
     const std::vector<int>& order = grid_.order();
-    const size_t n = order.size();
-    for (int id : order) FindNeighbours(id);
+    const int n = static_cast<int>(order.size());
+    Jobs::For(n, 128, [&](int b, int e) {
+        for (int k = b; k < e; ++k) FindNeighbours(order[static_cast<size_t>(k)]);
+    });
     UpdatePathQueue();
     OptimizeTopology();
     topologyNext_ = -1;
     topologyBest_ = 0;
-    // The cold records are visited in grid order, so their addresses jump: fetched ahead.
-    for (size_t k = 0; k < n; ++k) {
-        if (k + 2 < n) Prefetch(order[k + 2], 0);
-        if (k + 1 < n) Prefetch(order[k + 1], 1);
-        PlanAgent(order[k], dt);
+    // Paths are checked in order first: an agent put back onto the mesh has moved before any
+    // neighbour steers by it.
+    pathOk_.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const int id = order[static_cast<size_t>(k)];
+        Plan& p = Cold(id);
+        pathOk_[static_cast<size_t>(k)] = CheckPath(id, p, dt, p.checked == revision_) ? 1 : 0;
     }
+    // Each agent plans from what the others were at the start of the step, writing only its own.
+    // The cold records are visited in grid order, so their addresses jump: fetched ahead.
+    Jobs::For(n, 32, [&](int b, int e) {
+        Worker& w = workers_[static_cast<size_t>(Jobs::WorkerIndex())];
+        for (int k = b; k < e; ++k) {
+            if (k + 2 < e) Prefetch(order[static_cast<size_t>(k + 2)], 0);
+            if (k + 1 < e) Prefetch(order[static_cast<size_t>(k + 1)], 1);
+            if (pathOk_[static_cast<size_t>(k)]) PlanAgent(order[static_cast<size_t>(k)], dt, w);
+        }
+    });
+    for (int k = 0; k < n; ++k)
+        if (pathOk_[static_cast<size_t>(k)]) MergePlan(order[static_cast<size_t>(k)]);
     Integrate(dt);
     ResolveOverlaps();
-    for (size_t k = 0; k < n; ++k) {
-        if (k + 2 < n) Prefetch(order[k + 2], 0);
-        if (k + 1 < n) Prefetch(order[k + 1], 1);
-        MoveAgent(order[k]);
-    }
+    Jobs::For(n, 64, [&](int b, int e) {
+        dtNavMeshQuery* query = workers_[static_cast<size_t>(Jobs::WorkerIndex())].query;
+        for (int k = b; k < e; ++k) {
+            if (k + 2 < e) Prefetch(order[static_cast<size_t>(k + 2)], 0);
+            if (k + 1 < e) Prefetch(order[static_cast<size_t>(k + 1)], 1);
+            MoveAgent(order[static_cast<size_t>(k)], query);
+        }
+    });
 }
 
 void NavCrowd::Prefetch(int id, int stage) const {
@@ -370,7 +419,10 @@ void NavCrowd::UpdatePathQueue() {
                                            &filter_);
         if (p.pathRequest != DT_PATHQ_INVALID) p.target = Target::WaitingForPath;
     }
-    pathQueue_.update(kQueueItersPerStep);
+    {
+        LibraryClock::Scope lib(LibraryClock::Detour);
+        pathQueue_.update(kQueueItersPerStep);
+    }
 
     for (int id : waiting_) {
         Plan& p = Cold(id);
@@ -447,49 +499,61 @@ void NavCrowd::OptimizeTopology() {
     if (id < 0 || drive_[Slot(id)].state != kWalking) return;
     Plan& p = Cold(id);
     if (p.target == Target::None) return;
+    LibraryClock::Scope lib(LibraryClock::Detour);
     p.corridor.optimizePathTopology(query_, &filter_);
     p.topologyTime = 0;
 }
 
-void NavCrowd::PlanAgent(int id, float dt) {
+void NavCrowd::PlanAgent(int id, float dt, Worker& w) {
     Plan& p = Cold(id);
+    dtNavMeshQuery* query = w.query;
     // Polygon refs only go stale when tiles are rebuilt: an agent whose refs were all checked
     // since the last rebuild skips the validity queries (they would all pass).
     const bool clean = p.checked == revision_;
-    if (!CheckPath(id, p, dt, clean)) return;
-    if (p.target == Target::Requesting) QuickSearch(id, p);
-    if (p.target == Target::WaitingForQueue && !p.queued) {
-        waiting_.push_back(id);
-        p.queued = true;
-    }
+    if (p.target == Target::Requesting) QuickSearch(id, p, query);
     const Body& b = body_[Slot(id)];
     const float range = Range(b.radius);
     // The walls nearby, refreshed after a quarter of the range walked or when the mesh changed.
     const float refresh = range * 0.25f;
-    if (dtVdist2DSqr(b.pos, p.wallsAt) > refresh * refresh || (!clean && !p.boundary.isValid(query_, &filter_)))
-        p.UpdateWalls(b.pos, range, query_, &filter_);
+    if (dtVdist2DSqr(b.pos, p.wallsAt) > refresh * refresh || (!clean && !p.boundary.isValid(query, &filter_)))
+        p.UpdateWalls(b.pos, range, query, &filter_);
     if (!clean && AllValid(p)) p.checked = revision_;
     const float* goal = nullptr;
     if (p.target != Target::None) {
-        Corners& c = corners_;
-        c.count = p.corridor.findCorners(c.verts, c.flags, c.polys, kMaxCorners, query_, &filter_);
+        Corners& c = w.corners;
+        {
+            LibraryClock::Scope lib(LibraryClock::Detour);
+            c.count = p.corridor.findCorners(c.verts, c.flags, c.polys, kMaxCorners, query, &filter_);
+        }
         p.endSeen = c.count > 0 && (c.flags[c.count - 1] & DT_STRAIGHTPATH_END);
         if (p.endSeen) dtVcopy(p.endAt, &c.verts[(c.count - 1) * 3]);
         // Cut the corner after next when it is in sight.
-        if (c.count > 0)
-            p.corridor.optimizePathVisibility(&c.verts[std::min(1, c.count - 1) * 3], range, query_, &filter_);
+        if (c.count > 0) {
+            LibraryClock::Scope lib(LibraryClock::Detour);
+            p.corridor.optimizePathVisibility(&c.verts[std::min(1, c.count - 1) * 3], range, query, &filter_);
+        }
         Steer(id, c);
         // The end straight ahead: walls through or behind it must not hold the agent off it.
         if (c.count == 1 && (c.flags[0] & DT_STRAIGHTPATH_END)) goal = c.verts;
         p.topologyTime += dt;
-        if (p.topologyTime >= kTopologyDelay && p.topologyTime > topologyBest_) {
-            topologyBest_ = p.topologyTime;
-            topologyNext_ = id;
-        }
     } else {
         p.endSeen = false;
     }
-    Avoid(id, p, goal);
+    Avoid(id, p, goal, w.avoidance);
+}
+
+// What a plan leaves for the whole crowd, taken in grid order: the path queue and the one
+// corridor whose topology is tidied next step.
+void NavCrowd::MergePlan(int id) {
+    Plan& p = Cold(id);
+    if (p.target == Target::WaitingForQueue && !p.queued) {
+        waiting_.push_back(id);
+        p.queued = true;
+    }
+    if (p.target != Target::None && p.topologyTime >= kTopologyDelay && p.topologyTime > topologyBest_) {
+        topologyBest_ = p.topologyTime;
+        topologyNext_ = id;
+    }
 }
 
 bool NavCrowd::AllValid(Plan& p) {
@@ -557,7 +621,7 @@ bool NavCrowd::CheckPath(int id, Plan& p, float dt, bool clean) {
     return true;
 }
 
-void NavCrowd::QuickSearch(int id, Plan& p) {
+void NavCrowd::QuickSearch(int id, Plan& p, dtNavMeshQuery* query) {
     const Body& b = body_[Slot(id)];
     const dtPolyRef* path = p.corridor.getPath();
     const int npath = p.corridor.getPathCount();
@@ -566,17 +630,18 @@ void NavCrowd::QuickSearch(int id, Plan& p) {
         return;
     }
     // A few search iterations towards the target now; the path queue finishes the job.
+    LibraryClock::Scope lib(LibraryClock::Detour);
     dtPolyRef reqPath[kQuickPath];
     int reqCount = 0;
     float reqPos[3];
-    query_->initSlicedFindPath(path[0], p.targetRef, b.pos, p.targetPos, &filter_);
-    query_->updateSlicedFindPath(kQuickIters, nullptr);
+    query->initSlicedFindPath(path[0], p.targetRef, b.pos, p.targetPos, &filter_);
+    query->updateSlicedFindPath(kQuickIters, nullptr);
     // While replanning, the new start joins the old corridor where it can.
-    dtStatus status = p.replan ? query_->finalizeSlicedFindPathPartial(path, npath, reqPath, &reqCount, kQuickPath)
-                               : query_->finalizeSlicedFindPath(reqPath, &reqCount, kQuickPath);
+    dtStatus status = p.replan ? query->finalizeSlicedFindPathPartial(path, npath, reqPath, &reqCount, kQuickPath)
+                               : query->finalizeSlicedFindPath(reqPath, &reqCount, kQuickPath);
     if (!dtStatusFailed(status) && reqCount > 0) {
         if (reqPath[reqCount - 1] != p.targetRef) {
-            status = query_->closestPointOnPoly(reqPath[reqCount - 1], p.targetPos, reqPos, nullptr);
+            status = query->closestPointOnPoly(reqPath[reqCount - 1], p.targetPos, reqPos, nullptr);
             if (dtStatusFailed(status)) reqCount = 0;
         } else {
             dtVcopy(reqPos, p.targetPos);
@@ -655,7 +720,7 @@ void NavCrowd::Steer(int id, const Corners& c) {
     dtVcopy(d.dvel, dvel);
 }
 
-void NavCrowd::Avoid(int id, const Plan& p, const float* goal) {
+void NavCrowd::Avoid(int id, const Plan& p, const float* goal, dtObstacleAvoidanceQuery* avoidance) {
     const Body& b = body_[Slot(id)];
     Drive& d = drive_[Slot(id)];
     // Nothing to sample without speed: every sample would be at rest.
@@ -663,20 +728,21 @@ void NavCrowd::Avoid(int id, const Plan& p, const float* goal) {
         dtVset(d.nvel, 0, 0, 0);
         return;
     }
-    avoidance_->reset();
+    avoidance->reset();
     const Neighbours& n = neis_[Slot(id)];
     for (int j = 0; j < n.count; ++j) {
         const Body& o = body_[Slot(n.ids[j])];
         // The neighbour's desired velocity of the last step: the same whichever agent plans first.
-        avoidance_->addCircle(o.pos, o.radius, o.vel, &sideVel_[Slot(n.ids[j]) * 3]);
+        avoidance->addCircle(o.pos, o.radius, o.vel, &sideVel_[Slot(n.ids[j]) * 3]);
     }
     for (int j = 0; j < p.walls; ++j) {
         const float* s = p.boundary.getSegment(j);
         if (dtTriArea2D(b.pos, s, s + 3) < 0.0f) continue;  // walls seen from behind
         if (goal && WallAtOrPastEnd(b.pos, goal, s, s + 3)) continue;
-        avoidance_->addSegment(s, s + 3);
+        avoidance->addSegment(s, s + 3);
     }
-    avoidance_->sampleVelocityAdaptive(b.pos, b.radius, d.desiredSpeed, b.vel, d.dvel, d.nvel, &avoidParams_);
+    LibraryClock::Scope lib(LibraryClock::Detour);
+    avoidance->sampleVelocityAdaptive(b.pos, b.radius, d.desiredSpeed, b.vel, d.dvel, d.nvel, &avoidParams_);
 }
 
 void NavCrowd::Integrate(float dt) {
@@ -740,12 +806,15 @@ void NavCrowd::ResolveOverlaps() {
     }
 }
 
-void NavCrowd::MoveAgent(int id) {
+void NavCrowd::MoveAgent(int id, dtNavMeshQuery* query) {
     if (drive_[Slot(id)].state != kWalking) return;
     Plan& p = Cold(id);
     Body& b = body_[Slot(id)];
     // Along the mesh surface: walls stop the move, the height follows the floor.
-    p.corridor.movePosition(b.pos, query_, &filter_);
+    {
+        LibraryClock::Scope lib(LibraryClock::Detour);
+        p.corridor.movePosition(b.pos, query, &filter_);
+    }
     dtVcopy(b.pos, p.corridor.getPos());
     if (p.target == Target::None) {
         p.corridor.reset(p.corridor.getFirstPoly(), b.pos);

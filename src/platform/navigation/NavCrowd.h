@@ -143,6 +143,13 @@ private:
         void UpdateWalls(const float* pos, float range, dtNavMeshQuery* query, const dtQueryFilter* filter);
     };
     static constexpr int kChunk = 64;
+    // What one thread needs of its own to plan and move agents: Detour's queries keep search
+    // state inside them.
+    struct Worker {
+        dtNavMeshQuery* query = nullptr;
+        dtObstacleAvoidanceQuery* avoidance = nullptr;
+        Corners corners{};
+    };
 
     size_t Slot(int id) const { return static_cast<size_t>(id); }
     Plan& Cold(int id) { return chunks_[Slot(id) / kChunk][Slot(id) % kChunk]; }
@@ -153,17 +160,20 @@ private:
     void FindNeighbours(int id);
     void UpdatePathQueue();
     void OptimizeTopology();
-    void PlanAgent(int id, float dt);
+    void PlanAgent(int id, float dt, Worker& w);
+    void MergePlan(int id);
+    bool InitWorkers(dtNavMesh* nav);
+    void FreeWorkers();
     bool CheckPath(int id, Plan& p, float dt, bool clean);
     bool AllValid(Plan& p);
     void Prefetch(int id, int stage) const;
-    void QuickSearch(int id, Plan& p);
+    void QuickSearch(int id, Plan& p, dtNavMeshQuery* query);
     void Steer(int id, const Corners& c);
     // `goal`: the end of the path when it is the next corner, else null.
-    void Avoid(int id, const Plan& p, const float* goal);
+    void Avoid(int id, const Plan& p, const float* goal, dtObstacleAvoidanceQuery* avoidance);
     void Integrate(float dt);
     void ResolveOverlaps();
-    void MoveAgent(int id);
+    void MoveAgent(int id, dtNavMeshQuery* query);
 
     const NavMesh* mesh_ = nullptr;
     uint32_t revision_ = 0;
@@ -184,7 +194,8 @@ private:
     std::vector<int> free_;
     std::vector<int> waiting_;  // agents waiting for the path queue, in the order they asked
     std::vector<NavCrowdGrid::Point> points_;
-    Corners corners_{};
+    std::vector<Worker> workers_;  // the first one is query_ and avoidance_
+    std::vector<uint8_t> pathOk_;  // per agent of the step, in grid order
     std::vector<dtPolyRef> pathResult_;
     NavCrowdGrid grid_;
     int slots_ = 0;

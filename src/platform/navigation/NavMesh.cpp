@@ -1,3 +1,4 @@
+#include "platform/core/LibraryClock.h"
 #include "platform/navigation/NavMesh.h"
 
 #include <DetourAlloc.h>
@@ -473,7 +474,12 @@ bool NavMesh::Nearest(const Vec3& p, const Vec3& half, Vec3& onMesh, NavPolyRef&
     float e[3] = {half.x, half.y, half.z};
     float out[3];
     dtPolyRef r = 0;
-    if (dtStatusFailed(query_->findNearestPoly(c, e, filter_, &r, out)) || !r) return false;
+    dtStatus found;
+    {
+        LibraryClock::Scope lib(LibraryClock::Detour);
+        found = query_->findNearestPoly(c, e, filter_, &r, out);
+    }
+    if (dtStatusFailed(found) || !r) return false;
     ref = r;
     onMesh = Vec3(out[0], out[1], out[2]);
     return true;
@@ -493,7 +499,11 @@ NavPathStatus NavMesh::FindCorridor(NavPolyRef startRef, const Vec3& start, cons
     if (!startRef || !Nearest(to, target, targetRef)) return NavPathStatus::Invalid;
     float s[3] = {start.x, start.y, start.z};
     float t[3] = {target.x, target.y, target.z};
-    dtStatus st = query_->findPath(startRef, targetRef, s, t, filter_, polys, &count, maxPolys);
+    dtStatus st;
+    {
+        LibraryClock::Scope lib(LibraryClock::Detour);
+        st = query_->findPath(startRef, targetRef, s, t, filter_, polys, &count, maxPolys);
+    }
     if (dtStatusFailed(st) || count <= 0) {
         count = 0;
         return NavPathStatus::Invalid;
@@ -519,7 +529,10 @@ void NavMesh::Corners(const Vec3& start, const Vec3& end, const NavPolyRef* poly
     float s[3] = {start.x, start.y, start.z};
     float e[3] = {end.x, end.y, end.z};
     int n = 0;
-    query_->findStraightPath(s, e, polys, count, scratchCorners_.data(), nullptr, nullptr, &n, kMaxCorridor, 0);
+    {
+        LibraryClock::Scope lib(LibraryClock::Detour);
+        query_->findStraightPath(s, e, polys, count, scratchCorners_.data(), nullptr, nullptr, &n, kMaxCorridor, 0);
+    }
     for (int i = 0; i < n; ++i)
         out.emplace_back(scratchCorners_[static_cast<size_t>(i) * 3], scratchCorners_[static_cast<size_t>(i) * 3 + 1],
                          scratchCorners_[static_cast<size_t>(i) * 3 + 2]);
@@ -527,15 +540,21 @@ void NavMesh::Corners(const Vec3& start, const Vec3& end, const NavPolyRef* poly
 
 NavPath NavMesh::CalculatePath(const Vec3& from, const Vec3& to) const {
     NavPath path;
+    CalculatePath(from, to, path);
+    return path;
+}
+
+void NavMesh::CalculatePath(const Vec3& from, const Vec3& to, NavPath& path) const {
+    path.status = NavPathStatus::Invalid;
+    path.corners.clear();
     Vec3 start, end;
     NavPolyRef startRef = 0, endRef = 0;
-    if (!Nearest(from, start, startRef)) return path;
+    if (!Nearest(from, start, startRef)) return;
     int count = 0;
     path.status = FindCorridor(startRef, start, to, scratchPolys_.data(), kMaxCorridor, count, end, endRef);
-    if (path.status == NavPathStatus::Invalid) return path;
+    if (path.status == NavPathStatus::Invalid) return;
     Corners(start, end, scratchPolys_.data(), count, path.corners);
     if (path.corners.empty()) path.status = NavPathStatus::Invalid;
-    return path;
 }
 
 }  // namespace rescate

@@ -68,6 +68,8 @@ public:
     // be reached (the path ends at the nearest reachable point); Invalid when `from` or `to`
     // has no mesh within the search extents.
     NavPath CalculatePath(const Vec3& from, const Vec3& to) const;
+    // The same into `path`, whose corner list keeps its room: no allocation once it is big enough.
+    void CalculatePath(const Vec3& from, const Vec3& to, NavPath& path) const;
     // The polygon corridor from a located start to `to`. Returns the status and fills `polys`
     // (at most `maxPolys`), `end` (the point the corridor reaches) and `targetRef` (the
     // polygon nearest `to`, which a partial corridor does not reach).

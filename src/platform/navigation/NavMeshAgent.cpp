@@ -190,6 +190,15 @@ NavPath NavMeshAgent::CalculatePath(const Vec3& target) const {
     return system_->mesh()->CalculatePath(FootPosition(), target);
 }
 
+void NavMeshAgent::CalculatePath(const Vec3& target, NavPath& path) const {
+    if (!system_ || !system_->mesh()) {
+        path.status = NavPathStatus::Invalid;
+        path.corners.clear();
+        return;
+    }
+    system_->mesh()->CalculatePath(FootPosition(), target, path);
+}
+
 void NavMeshAgent::ApplyParams(bool hold) {
     const float maxSpeed = hold ? 0.0f : speed;
     if (applied_[0] == maxSpeed && applied_[1] == acceleration && applied_[2] == radius && applied_[3] == height)

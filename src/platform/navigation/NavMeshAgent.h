@@ -51,6 +51,8 @@ public:
     bool isOnNavMesh() const;
     // A path from the agent to `target`, without changing the agent's own path.
     NavPath CalculatePath(const Vec3& target) const;
+    // The same into `path`, reusing its room.
+    void CalculatePath(const Vec3& target, NavPath& path) const;
 
     void OnEnable() override;
     void OnDisable() override;

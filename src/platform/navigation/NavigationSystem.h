@@ -26,6 +26,7 @@ class NavMeshObstacle;
 
 class NavigationSystem : public WorldSystem {
 public:
+    const char* profileName() const override { return "Navigation"; }
     static NavigationSystem& Of(World& world);
     explicit NavigationSystem(World& world);
     ~NavigationSystem() override;

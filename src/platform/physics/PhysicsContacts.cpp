@@ -14,9 +14,9 @@ using namespace physics_detail;
 namespace {
 constexpr float kTouching = 1e-3f;  // contact distance that still counts as touching
 
-uint64_t PairKey(const Collider& a, const Collider& b) {
-    return (uint64_t(a.handleIndex()) << 32) | b.handleIndex();
-}
+// By the colliders' slots in this world, not their handles: handles follow whatever earlier
+// worlds of the process left behind, and the contacts' order must follow this world alone.
+uint64_t PairKey(int a, int b) { return (uint64_t(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b); }
 }  // namespace
 
 void PhysicsWorld::Impl::CollectContacts() {
@@ -37,11 +37,11 @@ void PhysicsWorld::Impl::CollectContacts() {
             const Proxy& x1 = proxies[static_cast<size_t>(p1)];
             if (!x0.collider || !x1.collider) continue;
             if (!(layerMasks[x0.layer] & (1u << x1.layer))) continue;
-            bool swap = x0.collider->handleIndex() > x1.collider->handleIndex();
+            bool swap = p0 > p1;
             Collider& a = swap ? *x1.collider : *x0.collider;
             Collider& b = swap ? *x0.collider : *x1.collider;
             ContactRec rec;
-            rec.key = PairKey(a, b);
+            rec.key = swap ? PairKey(p1, p0) : PairKey(p0, p1);
             rec.a = &a;
             rec.b = &b;
             rec.trigger = a.isTrigger() || b.isTrigger();

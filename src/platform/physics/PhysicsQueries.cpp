@@ -2,6 +2,7 @@
 // callbacks that filter by layer mask and trigger flag and map Bullet's hits to colliders.
 #include <algorithm>
 
+#include "platform/core/LibraryClock.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorldImpl.h"
@@ -143,6 +144,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     btVector3 from = Bt(origin), to = Bt(origin + direction * (dist / len));
     ClosestRay cb(m, layerMask, triggers);
     const unsigned swarm = m.broadphase.swarmLayers();
+    LibraryClock::Scope lib(LibraryClock::Bullet);
     if (swarm && !(layerMask & swarm))
         m.broadphase.RayTestApart(from, to, cb);
     else
@@ -173,7 +175,10 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, std::vec
     cb.from = Bt(origin);
     cb.to = Bt(origin + direction * (dist / len));
     cb.length = dist;
-    m.dynamics->rayTest(cb.from, cb.to, cb);
+    {
+        LibraryClock::Scope lib(LibraryClock::Bullet);
+        m.dynamics->rayTest(cb.from, cb.to, cb);
+    }
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return static_cast<int>(hits.size());
 }
@@ -191,7 +196,10 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
     btTransform from(btQuaternion::getIdentity(), Bt(origin));
     btTransform to(btQuaternion::getIdentity(), Bt(origin + dir * dist));
     ClosestSweep cb(m, layerMask, triggers);
-    m.dynamics->convexSweepTest(&sphere, from, to, cb, 0);
+    {
+        LibraryClock::Scope lib(LibraryClock::Bullet);
+        m.dynamics->convexSweepTest(&sphere, from, to, cb, 0);
+    }
     if (cb.proxy < 0) return false;
     hit.collider = m.proxies[static_cast<size_t>(cb.proxy)].collider;
     hit.point = Gl(cb.point);
@@ -211,7 +219,10 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Co
     m.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(center)));
     ++m.stamp;
     OverlapCollect cb(m, layerMask, triggers, &m.queryObject, &out);
-    m.dynamics->contactTest(&m.queryObject, cb);
+    {
+        LibraryClock::Scope lib(LibraryClock::Bullet);
+        m.dynamics->contactTest(&m.queryObject, cb);
+    }
     return static_cast<int>(out.size());
 }
 
@@ -224,7 +235,10 @@ bool PhysicsWorld::CheckSphere(const Vec3& center, float radius, unsigned layerM
     m.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(center)));
     ++m.stamp;
     OverlapCollect cb(m, layerMask, triggers, &m.queryObject, nullptr);
-    m.dynamics->contactTest(&m.queryObject, cb);
+    {
+        LibraryClock::Scope lib(LibraryClock::Bullet);
+        m.dynamics->contactTest(&m.queryObject, cb);
+    }
     return cb.any;
 }
 
@@ -240,7 +254,10 @@ int PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, const 
     m.queryObject.setWorldTransform(btTransform(Bt(rotation), Bt(center)));
     ++m.stamp;
     OverlapCollect cb(m, layerMask, triggers, &m.queryObject, &out);
-    m.dynamics->contactTest(&m.queryObject, cb);
+    {
+        LibraryClock::Scope lib(LibraryClock::Bullet);
+        m.dynamics->contactTest(&m.queryObject, cb);
+    }
     return static_cast<int>(out.size());
 }
 

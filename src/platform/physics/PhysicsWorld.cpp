@@ -1,4 +1,7 @@
+#include "platform/core/LibraryClock.h"
 #include "platform/physics/PhysicsWorld.h"
+
+#include <LinearMath/btQuickprof.h>
 
 #include <nlohmann/json.hpp>
 
@@ -53,6 +56,9 @@ PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<Impl>(world)) 
 PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld::Impl::Impl(World& w) : world(w) {
+    // Bullet's own profiler is never read: its zones would only cost time on every step and ray.
+    btSetCustomEnterProfileZoneFunc([](const char*) {});
+    btSetCustomLeaveProfileZoneFunc([] {});
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
     dynamics->setGravity(btVector3(0, -9.81f, 0));
     // Static colliders move rarely; their boxes are refreshed when they do.
@@ -713,6 +719,7 @@ void PhysicsWorld::Impl::Forget(Transform& t) {
 }
 
 void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
+void PhysicsWorld::PrepareQueries() { impl_->SyncIfNeeded(); }
 
 void PhysicsWorld::Impl::WriteBack() {
     written.clear();
@@ -755,7 +762,10 @@ void PhysicsWorld::OnFixedStep(float dt) {
     m.BuildJoints();
     for (Body& b : m.bodies)
         if (b.rb && b.dynamic) b.preStepVelocity = Gl(b.body->getLinearVelocity());
-    m.dynamics->stepSimulation(dt, 0, dt);
+    {
+        LibraryClock::Scope lib(LibraryClock::Bullet);
+        m.dynamics->stepSimulation(dt, 0, dt);
+    }
     m.WriteBack();
     m.ProjectJoints();
     m.CollectContacts();

@@ -28,6 +28,7 @@ class Rigidbody;
 
 class PhysicsWorld : public WorldSystem {
 public:
+    const char* profileName() const override { return "Physics"; }
     // The world's physics, made on first use.
     static PhysicsWorld& Of(World& world);
     explicit PhysicsWorld(World& world);
@@ -68,6 +69,9 @@ public:
     // Pushes the poses of static colliders and kinematic bodies into Bullet now (done before
     // each step and before the first query of a frame).
     void SyncTransforms();
+    // What the first query of a frame would do; after it, ray casts may come from several
+    // threads at once as long as nothing moves or is added meanwhile.
+    void PrepareQueries();
 
     // --- engine hooks ---------------------------------------------------------------------
     void OnFixedStep(float dt) override;

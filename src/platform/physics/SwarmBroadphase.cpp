@@ -44,11 +44,15 @@ struct ApartRay : btDbvt::ICollide {
     }
 };
 
+// A tree walk's stack, one per thread; it keeps its size, so walks after the first do not allocate.
+btAlignedObjectArray<const btDbvtNode*>& WalkStack() {
+    thread_local btAlignedObjectArray<const btDbvtNode*> stack;
+    return stack;
+}
+
 }  // namespace
 
-SwarmBroadphase::SwarmBroadphase() {
-    stack_.resize(btDbvt::DOUBLE_STACKSIZE);
-}
+SwarmBroadphase::SwarmBroadphase() = default;
 SwarmBroadphase::~SwarmBroadphase() = default;
 
 // A proxy's leaf in the second tree is kept in its collision object's user pointer, which
@@ -154,13 +158,18 @@ void SwarmBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
     apart_.optimizeIncremental(1);
 }
 
+// Bullet's own walk shares one stack among all callers; this one keeps a stack per thread, so
+// sight rays can be cast from several workers at once.
 void SwarmBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                               const btVector3& aabbMin, const btVector3& aabbMax) {
-    btDbvtBroadphase::rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
-    if (!swarmTree_.m_root) return;
     RayLeaves leaves(rayCallback);
+    auto& stack = WalkStack();
+    for (btDbvt& set : m_sets)
+        set.rayTestInternal(set.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse, rayCallback.m_signs,
+                            rayCallback.m_lambda_max, aabbMin, aabbMax, stack, leaves);
+    if (!swarmTree_.m_root) return;
     swarmTree_.rayTestInternal(swarmTree_.m_root, rayFrom, rayTo, rayCallback.m_rayDirectionInverse,
-                               rayCallback.m_signs, rayCallback.m_lambda_max, aabbMin, aabbMax, stack_, leaves);
+                               rayCallback.m_signs, rayCallback.m_lambda_max, aabbMin, aabbMax, stack, leaves);
 }
 
 void SwarmBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {
@@ -199,7 +208,7 @@ void SwarmBroadphase::RayTestApart(const btVector3& from, const btVector3& to, b
     unsigned signs[3] = {inverse[0] < 0 ? 1u : 0u, inverse[1] < 0 ? 1u : 0u, inverse[2] < 0 ? 1u : 0u};
     const btScalar lambdaMax = dir.dot(to - from);
     apart_.rayTestInternal(apart_.m_root, from, to, inverse, signs, lambdaMax, btVector3(0, 0, 0), btVector3(0, 0, 0),
-                           stack_, ray);
+                           WalkStack(), ray);
 }
 
 }  // namespace rescate::physics_detail

@@ -51,7 +51,6 @@ private:
     bool swarmMeetsItself_ = false;
     btDbvt apart_;
     btDbvt swarmTree_;
-    btAlignedObjectArray<const btDbvtNode*> stack_;
 };
 
 }  // namespace rescate::physics_detail

@@ -1,5 +1,9 @@
 #include "platform/render/Inspector.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include <backends/imgui_impl_opengl3.h>
@@ -115,6 +119,7 @@ void Inspector::Draw(int width, int height) {
     if (ImGui::Begin("Inspector (F12)")) {
         ImGui::Text("frame %d  time %.2f  objects %zu", world_.time().frameCount, static_cast<double>(world_.time().time),
                     world_.objects().size());
+        DrawProfile();
         ImGui::InputText("filter", &filter_);
         if (ImGui::BeginChild("tree", ImVec2(0, ImGui::GetContentRegionAvail().y * 0.4f), true)) {
             for (GameObject* go : world_.objects())
@@ -132,6 +137,56 @@ void Inspector::Draw(int width, int height) {
     ImGui::End();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+// The last frames as stacked columns, one colour per part of the frame, over a legend with the
+// last frame's and the mean milliseconds of each part.
+void Inspector::DrawProfile() {
+    if (!ImGui::CollapsingHeader("Frame profile", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    const FrameProfile& prof = world_.profile();
+    const int sections = prof.sectionCount();
+    const int frames = std::min(prof.framesRecorded(), FrameProfile::kHistory);
+    auto colour = [](int i) {
+        const float hue = std::fmod(static_cast<float>(i) * 0.13f, 1.0f);
+        float r, g, b;
+        ImGui::ColorConvertHSVtoRGB(hue, 0.65f, 0.95f, r, g, b);
+        return ImGui::GetColorU32(ImVec4(r, g, b, 1));
+    };
+    // The scale follows the usual frame, not the rare spike: one and a half times the 90th
+    // percentile of the totals (at least half a millisecond); taller frames are cut at the top.
+    std::array<float, FrameProfile::kHistory> totals{};
+    for (int f = 0; f < frames; ++f)
+        for (int i = 0; i < sections; ++i) totals[static_cast<size_t>(f)] += prof.Ms(i, f);
+    std::array<float, FrameProfile::kHistory> sorted = totals;
+    std::sort(sorted.begin(), sorted.begin() + frames);
+    const float usual = frames > 0 ? sorted[static_cast<size_t>((frames - 1) * 9 / 10)] : 0.0f;
+    const float worst = std::max(0.5f, usual * 1.5f);
+    const float chartH = 70;
+    const float width = ImGui::GetContentRegionAvail().x;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(at, ImVec2(at.x + width, at.y + chartH), ImGui::GetColorU32(ImVec4(0, 0, 0, 0.5f)));
+    const float column = width / static_cast<float>(FrameProfile::kHistory);
+    for (int f = 0; f < frames; ++f) {
+        const float x1 = at.x + width - static_cast<float>(f) * column;
+        float y = at.y + chartH;
+        for (int i = 0; i < sections && y > at.y; ++i) {
+            const float h = std::min(prof.Ms(i, f) / worst * chartH, y - at.y);
+            if (h <= 0) continue;
+            draw->AddRectFilled(ImVec2(x1 - column, y - h), ImVec2(x1, y), colour(i));
+            y -= h;
+        }
+    }
+    ImGui::Dummy(ImVec2(width, chartH));
+    float last = frames > 0 ? totals[0] : 0.0f;
+    ImGui::Text("last frame %.2f ms   top of the chart %.2f ms", static_cast<double>(last), static_cast<double>(worst));
+    for (int i = 0; i < sections; ++i) {
+        if (prof.MeanMs(i) <= 0 && prof.Ms(i, 0) <= 0) continue;
+        ImGui::ColorButton(prof.name(i).c_str(), ImGui::ColorConvertU32ToFloat4(colour(i)), ImGuiColorEditFlags_NoTooltip,
+                           ImVec2(10, 10));
+        ImGui::SameLine();
+        ImGui::Text("%-14s %7.3f ms  mean %7.3f", prof.name(i).c_str(), static_cast<double>(prof.Ms(i, 0)), prof.MeanMs(i));
+    }
 }
 
 void Inspector::DrawTree(GameObject& go) {

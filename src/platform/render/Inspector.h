@@ -42,6 +42,7 @@ public:
                                std::string& error);
 
 private:
+    void DrawProfile();
     void DrawTree(GameObject& go);
     void DrawObject(GameObject& go);
     void DrawFields(Object& target, const ClassInfo& cls);

@@ -15,6 +15,7 @@ class Renderer;
 
 class RenderSystem : public WorldSystem {
 public:
+    const char* profileName() const override { return "Rendering"; }
     explicit RenderSystem(World& world);
     static RenderSystem& Of(World& world);
     // The system if it exists, without creating it (teardown paths).

@@ -21,6 +21,7 @@ class UiNavigator;
 
 class UiSystem : public WorldSystem {
 public:
+    const char* profileName() const override { return "UI"; }
     explicit UiSystem(World& world);
     static UiSystem& Of(World& world);
 

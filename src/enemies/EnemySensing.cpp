@@ -1,0 +1,46 @@
+#include "enemies/EnemySensing.h"
+
+#include <algorithm>
+
+#include "enemies/PrEnemyAI.h"
+#include "platform/core/Jobs.h"
+#include "platform/core/World.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "weapons/TagsAndMessages.h"
+
+namespace rescate {
+
+EnemySensing& EnemySensing::Of(World& world) {
+    if (EnemySensing* s = world.system<EnemySensing>()) return *s;
+    return world.AddSystem<EnemySensing>(world);
+}
+
+void EnemySensing::Add(PrEnemyAI& ai) { ais_.emplace_back(&ai); }
+
+void EnemySensing::OnBeforeUpdate(float) {
+    due_.clear();
+    bool gone = false;
+    for (const Ref<PrEnemyAI>& r : ais_) {
+        PrEnemyAI* ai = r.get();
+        if (!ai) {
+            gone = true;
+            continue;
+        }
+        if (ai->PrepareSenses()) due_.push_back(ai);
+    }
+    if (gone) ais_.erase(std::remove_if(ais_.begin(), ais_.end(), [](const Ref<PrEnemyAI>& r) { return !r; }), ais_.end());
+    if (due_.empty()) return;
+    // Whatever an enemy may take aim at: the players, their companions, the enemies.
+    for (GameObject* go : world_.objects())
+        if (go && go->activeInHierarchy() &&
+            (go->CompareTag(tags::Player) || go->CompareTag(tags::AIPlayer) || go->CompareTag(tags::Enemy)))
+            (void)go->transform().position();
+    // Sight rays read the physics world: it catches up with moved objects here, not in a worker.
+    PhysicsWorld::Of(world_).PrepareQueries();
+    const int frame = world_.time().frameCount;
+    Jobs::For(static_cast<int>(due_.size()), 16, [&](int b, int e) {
+        for (int i = b; i < e; ++i) due_[static_cast<size_t>(i)]->SenseAhead(frame);
+    });
+}
+
+}  // namespace rescate

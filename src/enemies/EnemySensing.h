@@ -1,0 +1,30 @@
+#pragma once
+// Every enemy senses at the start of the Update pass, all of them at once over the cores: each
+// reads the scene as the frame found it and writes only its own senses and bookkeeping, so the
+// result does not depend on the thread count. Deciding and acting stay in each enemy's Update.
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/WorldSystem.h"
+
+namespace rescate {
+
+class PrEnemyAI;
+
+class EnemySensing : public WorldSystem {
+public:
+    const char* profileName() const override { return "Enemy senses"; }
+    explicit EnemySensing(World& world) : world_(world) {}
+    static EnemySensing& Of(World& world);
+
+    void Add(PrEnemyAI& ai);
+    void OnBeforeUpdate(float dt) override;
+    void OnSceneUnloading() override { ais_.clear(); }
+
+private:
+    World& world_;
+    std::vector<Ref<PrEnemyAI>> ais_;
+    std::vector<PrEnemyAI*> due_;  // this frame's, reused
+};
+
+}  // namespace rescate
