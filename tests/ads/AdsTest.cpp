@@ -230,6 +230,17 @@ TEST_F(Ads, WatchedVideoTurnsTheBannerOffUntilTheNextLaunch) {
     EXPECT_EQ(Saved(keys::kNoBanner), 0);
 }
 
+TEST_F(Ads, AnInterstitialLeftForAnotherSceneWhileShownClosesQuietly) {
+    Open("Level");
+    Seconds(0.6f);
+    Send("Interestitial", "ShowInterstitial");
+    ASSERT_TRUE(sdk().showingFullScreen());
+    // Its placement goes with the scene: the ad's own close handlers go with it.
+    Open("Menu");
+    EXPECT_FALSE(sdk().showingFullScreen());
+    EXPECT_FALSE(Log::Contains("HandleInterstitialClosed event received"));
+}
+
 TEST_F(Ads, PlacementsOfAnEarlierSceneGetNoMoreEvents) {
     Open("Menu");
     size_t inMenu = sdk().rewardedVideo().handlerCount();

@@ -16,7 +16,7 @@ AdBase::AdBase(AdsSdk& sdk, std::string unitId) : sdk_(&sdk), unitId_(std::move(
 }
 
 AdBase::~AdBase() {
-    if (sdk_->shown_ == this) sdk_->EndShow(false);
+    if (sdk_->shown_ == this) sdk_->EndShow(false, false);
     std::erase(sdk_->ads_, this);
 }
 
@@ -204,7 +204,7 @@ void AdsSdk::ClickShown() {
     if (shown_ && !shownIsVideo_) EndShow(true);
 }
 
-void AdsSdk::EndShow(bool leftApplication) {
+void AdsSdk::EndShow(bool leftApplication, bool notify) {
     AdBase* ad = shown_;
     if (!ad) return;
     bool video = shownIsVideo_;
@@ -212,6 +212,7 @@ void AdsSdk::EndShow(bool leftApplication) {
     countdown_ = 0;
     ad->state_ = AdState::Idle;  // a shown ad must be loaded again
     overlay_->Hide();
+    if (!notify) return;
     if (video) {
         Call(video_->closed_);
     } else {

@@ -172,7 +172,8 @@ private:
     friend class RewardedVideo;
     bool NextFill();
     bool BeginShow(AdBase& ad, bool video);
-    void EndShow(bool leftApplication);
+    // `notify` is false when the shown ad itself is being destroyed: its callbacks are gone.
+    void EndShow(bool leftApplication, bool notify = true);
 
     World& world_;
     SimulatedNetwork network_;
