@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "levels/LevelCompiler.h"
+#include "levels/RealAssets.h"
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -19,15 +20,6 @@ namespace {
 
 using levels::CompileLevel;
 using levels::CompiledLevel;
-
-levels::LevelOptions RealAssets() {
-    levels::LevelOptions o;
-    o.assetExists = [](const std::string& rel) {
-        struct stat st{};
-        return stat((std::string(RESCATE_SOURCE_DIR) + "/assets/" + rel).c_str(), &st) == 0;
-    };
-    return o;
-}
 
 // Two rooms split by a wall with a locked door in it; `a` west of it, `b` east.
 const std::string kRooms =

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "levels/LevelCompiler.h"
+#include "levels/RealAssets.h"
 #include "objectives/LevelAlarm.h"
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/GameObject.h"
@@ -20,15 +21,6 @@
 
 namespace rescate::test {
 namespace {
-
-levels::LevelOptions RealAssets() {
-    levels::LevelOptions o;
-    o.assetExists = [](const std::string& rel) {
-        struct stat st{};
-        return stat((std::string(RESCATE_SOURCE_DIR) + "/assets/" + rel).c_str(), &st) == 0;
-    };
-    return o;
-}
 
 // Compiles `source` into a throw-away folder the asset database also reads, loads it and plays
 // `seconds`; the log lines above info come back.
