@@ -89,6 +89,15 @@ TEST(NavMesh, BytesRoundTripGivesTheSamePaths) {
     NavPath a = mesh->CalculatePath({-5, 0, -3}, {6, 0, 2});
     NavPath b = back->CalculatePath({-5, 0, -3}, {6, 0, 2});
     EXPECT_EQ(a.corners, b.corners);
+    // The finished tiles come back beside their layers: a door carved in the loaded mesh shuts
+    // the way and opens it again.
+    NavObstacleRef door = back->AddBox({0, 1, 8}, {0.1f, 1, 1.8f}, 0);
+    ASSERT_NE(door, 0u);
+    EXPECT_TRUE(back->UpdateObstacles(64));
+    EXPECT_EQ(back->CalculatePath({-5, 0, 0}, {5, 0, 0}).status, NavPathStatus::Partial);
+    back->RemoveObstacle(door);
+    EXPECT_TRUE(back->UpdateObstacles(64));
+    EXPECT_EQ(back->CalculatePath({-5, 0, 0}, {5, 0, 0}).status, NavPathStatus::Complete);
     // Damaged bytes are refused, never trusted.
     for (size_t cut : {size_t(0), size_t(7), bytes.size() / 2, bytes.size() - 1}) {
         std::vector<uint8_t> broken(bytes.begin(), bytes.begin() + static_cast<long>(cut));

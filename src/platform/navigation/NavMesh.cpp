@@ -20,7 +20,7 @@ namespace {
 
 constexpr unsigned short kWalkFlag = 1;
 constexpr uint32_t kBytesMagic = 0x56414e52;  // "RNAV"
-constexpr uint32_t kBytesVersion = 1;
+constexpr uint32_t kBytesVersion = 2;  // 2: the finished tiles follow the layers
 
 // Layers are small and the cache is in memory: stored as they are.
 struct PassThrough : dtTileCacheCompressor {
@@ -170,6 +170,28 @@ bool Get(const std::vector<uint8_t>& in, size_t& at, T& v) {
     std::memcpy(&v, in.data() + at, sizeof(T));
     at += sizeof(T);
     return true;
+}
+
+// A finished tile as Detour lays it out: the header's counts must account for every byte, and
+// the tile must lie on the mesh, before Detour is handed pointers into it.
+bool SoundNavTile(const uint8_t* p, size_t size, int tilesX, int tilesZ) {
+    if (size < sizeof(dtMeshHeader)) return false;
+    dtMeshHeader h;
+    std::memcpy(&h, p, sizeof(h));
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION || h.x < 0 || h.x >= tilesX || h.y < 0 ||
+        h.y >= tilesZ || h.layer < 0)
+        return false;
+    const int counts[] = {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                          h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
+    for (int c : counts)
+        if (c < 0 || c > (1 << 20)) return false;
+    auto a4 = [](size_t x) { return (x + 3) & ~size_t(3); };
+    const size_t expected = a4(sizeof(dtMeshHeader)) + a4(sizeof(float) * 3 * h.vertCount) +
+                            a4(sizeof(dtPoly) * h.polyCount) + a4(sizeof(dtLink) * h.maxLinkCount) +
+                            a4(sizeof(dtPolyDetail) * h.detailMeshCount) + a4(sizeof(float) * 3 * h.detailVertCount) +
+                            a4(4 * size_t(h.detailTriCount)) + a4(sizeof(dtBVNode) * h.bvNodeCount) +
+                            a4(sizeof(dtOffMeshConnection) * h.offMeshConCount);
+    return size == expected;
 }
 
 }  // namespace
@@ -363,6 +385,20 @@ std::vector<uint8_t> NavMesh::ToBytes() const {
         out.resize(at + static_cast<size_t>(t->dataSize));
         std::memcpy(out.data() + at, t->data, static_cast<size_t>(t->dataSize));
     }
+    // The finished tiles too, so a load from the cache does not build them again from the layers.
+    const dtNavMesh* nav = nav_;
+    uint32_t built = 0;
+    for (int i = 0; i < nav->getMaxTiles(); ++i)
+        if (const dtMeshTile* t = nav->getTile(i); t->header && t->data) ++built;
+    Put(out, built);
+    for (int i = 0; i < nav->getMaxTiles(); ++i) {
+        const dtMeshTile* t = nav->getTile(i);
+        if (!t->header || !t->data) continue;
+        Put(out, static_cast<uint32_t>(t->dataSize));
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(t->dataSize));
+        std::memcpy(out.data() + at, t->data, static_cast<size_t>(t->dataSize));
+    }
     return out;
 }
 
@@ -407,12 +443,34 @@ std::unique_ptr<NavMesh> NavMesh::FromBytes(const std::vector<uint8_t>& in, cons
             return nullptr;
         }
     }
+    uint32_t built = 0;
+    if (!Get(in, at, built) || built > static_cast<uint32_t>(tx) * static_cast<uint32_t>(tz) * 32) {
+        error = "cached navigation mesh is truncated";
+        return nullptr;
+    }
+    for (uint32_t i = 0; i < built; ++i) {
+        uint32_t size = 0;
+        if (!Get(in, at, size) || size > in.size() - at || !SoundNavTile(in.data() + at, size, tx, tz)) {
+            error = "cached navigation mesh has a bad finished tile";
+            return nullptr;
+        }
+        auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+        std::memcpy(data, in.data() + at, size);
+        at += size;
+        if (dtStatusFailed(mesh->nav_->addTile(data, static_cast<int>(size), DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            error = "cached navigation mesh has a finished tile twice";
+            return nullptr;
+        }
+    }
     if (at != in.size()) {
         error = "cached navigation mesh has trailing bytes";
         return nullptr;
     }
-    for (int z = 0; z < tz; ++z)
-        for (int x = 0; x < tx; ++x) mesh->cache_->buildNavMeshTilesAt(x, z, mesh->nav_);
+    // A mesh stored without its finished tiles is built from its layers.
+    if (built == 0)
+        for (int z = 0; z < tz; ++z)
+            for (int x = 0; x < tx; ++x) mesh->cache_->buildNavMeshTilesAt(x, z, mesh->nav_);
     if (mesh->polyCount() == 0) {
         error = "cached navigation mesh has no walkable surface";
         return nullptr;

@@ -28,7 +28,7 @@ struct FileHeader {
 
 uint64_t NavMeshCache::Key(const NavGeometry& geometry, const NavSettings& settings) {
     // The format version is part of the key: a new build never reads an old layout.
-    return geometry.Hash(settings.Hash(NavHash().Add(uint32_t{2}).value()));
+    return geometry.Hash(settings.Hash(NavHash().Add(uint32_t{3}).value()));
 }
 
 std::string NavMeshCache::PathFor(const std::string& dir, uint64_t key) {
