@@ -11,6 +11,7 @@
 #include "weapons/PrTraps.h"
 #include "weapons/PrTurret.h"
 #include "weapons/TagsAndMessages.h"
+#include "weapons/TrapCensus.h"
 
 namespace rescate {
 
@@ -98,6 +99,9 @@ GameObject* PrBotPilot::NearestDestroyable(float& distance, bool turretsOnly) co
 }
 
 Vec3 PrBotPilot::OutOfTraps(Vec3 me) const {
+    // A fresh search each time: the list once kept every earlier frame's traps, destroyed ones too.
+    traps_.clear();
+    if (const TrapCensus* c = world().system<TrapCensus>(); !c || c->awake <= 0) return Vec3(0);
     world().FindObjectsOfType(traps_);
     Vec3 out(0);
     for (PrTraps* t : traps_) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "enemies/PrEnemyAI.h"
+#include "enemies/TargetList.h"
 #include "platform/core/Jobs.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -16,6 +17,15 @@ EnemySensing& EnemySensing::Of(World& world) {
 }
 
 void EnemySensing::Add(PrEnemyAI& ai) { ais_.emplace_back(&ai); }
+
+std::shared_ptr<TargetList> EnemySensing::Share(const std::vector<Ref<GameObject>>& targets) {
+    // Lists no enemy holds any more go first, so the search stays short.
+    lists_.erase(std::remove_if(lists_.begin(), lists_.end(), [](const auto& l) { return l.use_count() == 1; }),
+                 lists_.end());
+    for (const auto& l : lists_)
+        if (l->Holds(targets)) return l;
+    return lists_.emplace_back(std::make_shared<TargetList>(targets, PrEnemyAI::kEyeHeight));
+}
 
 void EnemySensing::OnBeforeUpdate(float) {
     due_.clear();
@@ -38,6 +48,8 @@ void EnemySensing::OnBeforeUpdate(float) {
     // Sight rays read the physics world: it catches up with moved objects here, not in a worker.
     PhysicsWorld::Of(world_).PrepareQueries();
     const int frame = world_.time().frameCount;
+    for (const auto& l : lists_)
+        if (l.use_count() > 1) l->Index(frame);
     Jobs::For(static_cast<int>(due_.size()), 16, [&](int b, int e) {
         for (int i = b; i < e; ++i) due_[static_cast<size_t>(i)]->SenseAhead(frame);
     });

@@ -2,6 +2,7 @@
 // Every enemy senses at the start of the Update pass, all of them at once over the cores: each
 // reads the scene as the frame found it and writes only its own senses and bookkeeping, so the
 // result does not depend on the thread count. Deciding and acting stay in each enemy's Update.
+#include <memory>
 #include <vector>
 
 #include "platform/core/Handle.h"
@@ -9,7 +10,9 @@
 
 namespace rescate {
 
+class GameObject;
 class PrEnemyAI;
+class TargetList;
 
 class EnemySensing : public WorldSystem {
 public:
@@ -19,12 +22,18 @@ public:
 
     void Add(PrEnemyAI& ai);
     void OnBeforeUpdate(float dt) override;
-    void OnSceneUnloading() override { ais_.clear(); }
+    void OnSceneUnloading() override {
+        ais_.clear();
+        lists_.clear();
+    }
+    // The side's list equal to these targets, made when no enemy holds one yet.
+    std::shared_ptr<TargetList> Share(const std::vector<Ref<GameObject>>& targets);
 
 private:
     World& world_;
     std::vector<Ref<PrEnemyAI>> ais_;
     std::vector<PrEnemyAI*> due_;  // this frame's, reused
+    std::vector<std::shared_ptr<TargetList>> lists_;
 };
 
 }  // namespace rescate

@@ -8,6 +8,7 @@
 #include "enemies/EnemyBodyLink.h"
 #include "enemies/EnemyDecision.h"
 #include "enemies/EnemySensing.h"
+#include "enemies/TargetList.h"
 #include "enemies/PrWaypointsRoute.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -297,6 +298,7 @@ void PrEnemyAI::RefreshTargets() {
             if (auto* ai = go->GetComponent<PrEnemyAI>(); ai && ai != this) ai->GetClosestPlayer();
         for (GameObject* go : scratch_) play.emplace_back(go);
     }
+    shared_ = EnemySensing::Of(w).Share(play);
     PickClosestTarget();
 }
 
@@ -309,6 +311,14 @@ void PrEnemyAI::PickClosestTarget() {
     if (play.empty()) {
         playerTransform = nullptr;
         playerActualDistance = 9999;
+        return;
+    }
+    if (sensingAhead_ && shared_ && shared_->IndexedFor(world().time().frameCount) && shared_->size() == play.size()) {
+        const TargetList::Pick pick = shared_->Closest(actualSensorPos, playerActualDistance);
+        if (pick.index >= 0) {
+            playerTransform = play[static_cast<size_t>(pick.index)];
+            playerActualDistance = pick.distance;
+        }
         return;
     }
     // Strictly closer than the distance left by the last pick, so ties keep the earlier target.
@@ -768,6 +778,7 @@ void PrEnemyAI::StopAllActivities() {
         enemyAnimator->SetBool(kAiming, false);
     }
     play.clear();
+    shared_.reset();
 }
 
 }  // namespace rescate

@@ -5,6 +5,7 @@
 // throttle, alarm), decides (Decide, a pure function of the senses, the state and the role, is
 // the only thing that sets actualState) and acts on the state through the navigation agent, the
 // animator and its weapon. Distances are metres, angles degrees, times seconds.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class AudioSource;
 class NavMeshAgent;
 class PrWaypointsRoute;
 class PrWeapon;
+class TargetList;
 class ParticleSystem;
 class Renderer;
 class TextMesh;
@@ -248,6 +250,7 @@ private:
     float SpeedParam() const;
 
     std::vector<GameObject*> scratch_;  // tag searches, reused so a frame does not allocate
+    std::shared_ptr<TargetList> shared_;  // the side's list equal to play, for the nearest search
     std::vector<RaycastHit> rayHits_;   // sight rays, reused likewise
     std::vector<ParticleSystem*> particles_;
     NavPath noisePath_;                 // whether a noise can be walked to, reused likewise

@@ -7,6 +7,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/ParticleSystem.h"
 #include "weapons/TagsAndMessages.h"
+#include "weapons/TrapCensus.h"
 
 RESCATE_ENUM_NAMES(rescate::PrTraps::Traps, "AreaDamage", "Explosive");
 
@@ -66,6 +67,7 @@ void Prune(std::vector<Ref<GameObject>>& list) {
 }  // namespace
 
 void PrTraps::Awake() {
+    ++TrapCensus::Of(world()).awake;
     playerGO.clear();
     enemiesGO.clear();
     damageTimer = damageByNSeconds - 0.1f;
@@ -79,6 +81,7 @@ void PrTraps::Awake() {
 // The effect lives beside the trap, so that a mine that switched itself off still shows its
 // blast; it goes when the trap does.
 void PrTraps::OnDestroy() {
+    if (TrapCensus* c = world().system<TrapCensus>()) --c->awake;
     if (GameObject* fx = vfxInstance.get()) world().Destroy(fx);
 }
 

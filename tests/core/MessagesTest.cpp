@@ -72,6 +72,33 @@ TEST_F(Messages, EveryBehaviourOfTheObjectAnswersInOrderEvenDisabled) {
     EXPECT_EQ(p1->hits, 4);
 }
 
+// An object told the same thing again must still reach exactly the behaviours it holds now.
+TEST_F(Messages, RepeatedMessageFollowsBehavioursAddedAndRemoved) {
+    GameObject* a = world.CreateObject("A");
+    EXPECT_FALSE(a->SendMessage("ApplyDamage", 1));
+    auto* p1 = a->AddComponent<Probe>();
+    EXPECT_TRUE(a->SendMessage("ApplyDamage", 1));
+    EXPECT_TRUE(a->SendMessage("ApplyDamage", 1));
+    EXPECT_EQ(p1->hits, 2);
+    auto* p2 = a->AddComponent<Probe>();
+    EXPECT_TRUE(a->SendMessage("ApplyDamage", 1));
+    EXPECT_EQ(p1->hits, 3);
+    EXPECT_EQ(p2->hits, 1);
+    world.DestroyImmediate(p1);
+    EXPECT_TRUE(a->SendMessage("ApplyDamage", 1));
+    EXPECT_TRUE(a->SendMessage("ApplyDamage", 1));
+    EXPECT_EQ(p2->hits, 3);
+    // Another message between sends, then the first again.
+    EXPECT_TRUE(a->SendMessage("EnemyDead"));
+    EXPECT_TRUE(a->SendMessage("ApplyDamage", 1));
+    EXPECT_EQ(p2->hits, 4);
+    world.DestroyImmediate(p2);
+    EXPECT_FALSE(a->SendMessage("ApplyDamage", 1));
+    a->SetActive(false);
+    a->AddComponent<Probe>();
+    EXPECT_FALSE(a->SendMessage("ApplyDamage", 1));
+}
+
 TEST_F(Messages, FindSeesActiveObjectsOnlyButChildPathsSeeInactive) {
     GameObject* root = world.CreateObject("Root");
     GameObject* hidden = world.CreateObject("Hidden", root);

@@ -82,6 +82,12 @@ private:
     void BeforeReparent();
     void AfterReparent();
     bool DeliverHere(Name msg, const Arg& arg);
+    bool DeliverWalk(uint32_t id, size_t from, const Arg& arg);
+    // Called whenever the behaviours change: the receivers kept for the last message may be others.
+    void ForgetReceivers() {
+        ++shape_;
+        lastMsg_ = kNoMessage;
+    }
     static void NoReceiver(Name msg);
     void DeliverBroadcast(Name msg, const Arg& arg, bool& answered);
 
@@ -98,6 +104,13 @@ private:
     size_t objectIndex_ = 0;
     Transform transform_;
     std::vector<Behaviour*> behaviours_;
+    // The last message sent here when none or one behaviour took it: sending it again calls that
+    // one without walking them all (an object is told the same things over and over).
+    static constexpr uint32_t kNoMessage = ~0u;
+    uint32_t lastMsg_ = kNoMessage;
+    uint32_t lastAt_ = 0;
+    uint32_t shape_ = 0;
+    MessageThunk lastFn_ = nullptr;  // none: nobody takes it
 };
 
 }  // namespace rescate
@@ -108,19 +121,40 @@ namespace rescate {
 
 inline bool GameObject::DeliverHere(Name msg, const Arg& arg) {
     if (!activeInHierarchy_) return false;
-    bool answered = false;
     const uint32_t id = msg.id();
+    if (id != lastMsg_) return DeliverWalk(id, 0, arg);
+    if (!lastFn_) return false;
+    const uint32_t at = lastAt_, shape = shape_;
+    lastFn_(behaviours_[at], arg);
+    // The handler added or removed behaviours: the rest are walked as they now stand.
+    if (shape_ != shape) DeliverWalk(id, at + 1, arg);
+    return true;
+}
+
+inline bool GameObject::DeliverWalk(uint32_t id, size_t from, const Arg& arg) {
     const uint64_t bit = 1ull << (id % 64);
+    const uint32_t shape = shape_;
+    int receivers = 0;
+    uint32_t at = 0;
+    MessageThunk first = nullptr;
     // Index loop: a handler may add behaviours to this object.
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
+    for (size_t i = from; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
         if (!(b->handlerMask_ & bit) || id >= b->handlerCount_) continue;
         if (MessageThunk h = b->handlerTable_[id]) {
+            if (receivers++ == 0) {
+                at = static_cast<uint32_t>(i);
+                first = h;
+            }
             h(b, arg);
-            answered = true;
         }
     }
-    return answered;
+    if (from == 0 && shape_ == shape && receivers <= 1) {
+        lastMsg_ = id;
+        lastAt_ = at;
+        lastFn_ = first;
+    }
+    return receivers > 0;
 }
 
 template <class T>

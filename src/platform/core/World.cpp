@@ -90,6 +90,7 @@ Behaviour* World::CreateBehaviour(GameObject& go, const ClassInfo& cls) {
     b->handlerTable_ = cls.handlers.data();
     b->handlerCount_ = static_cast<uint32_t>(cls.handlers.size());
     go.behaviours_.push_back(b);
+    go.ForgetReceivers();
     return b;
 }
 
@@ -391,6 +392,7 @@ void World::DestroyImmediate(Behaviour* b) {
     UnlistBehaviour(*b);
     auto& v = go.behaviours_;
     v.erase(std::remove(v.begin(), v.end(), b), v.end());
+    go.ForgetReceivers();
     delete b;
 }
 
@@ -437,6 +439,7 @@ void World::FreeTree(GameObject* go) {
         delete b;
     }
     go->behaviours_.clear();
+    go->ForgetReceivers();
     if (go->listed_ && go->objectIndex_ < objects_.size() && objects_[go->objectIndex_] == go) {
         UnindexTag(*go, go->tag_);
         objects_[go->objectIndex_] = nullptr;
