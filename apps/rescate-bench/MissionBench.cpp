@@ -26,9 +26,9 @@ namespace {
 // A fresh mission for every run: the game plays the same whatever the thread count, so every
 // run of a size measures the very same frames, and only the threads differ.
 std::unique_ptr<World> MakeMission(int enemies, std::string& error) {
-    levels::MissionSpec spec;
-    spec.enemies = enemies;
-    nlohmann::json scene = levels::MissionScene(spec, error);
+    levels::MissionPlan plan;
+    plan.enemies = enemies;
+    nlohmann::json scene = levels::MissionScene(plan, error);
     if (scene.is_null()) return nullptr;
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("rescate-mission-" + std::to_string(::getpid()))).string();

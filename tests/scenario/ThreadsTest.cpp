@@ -28,9 +28,9 @@ public:
     MissionRun(int threads, uint64_t seed) {
         Jobs::SetThreads(threads);
         std::string error;
-        levels::MissionSpec spec;
-        spec.enemies = 300;
-        const nlohmann::json scene = levels::MissionScene(spec, error);
+        levels::MissionPlan plan;
+        plan.enemies = 300;
+        const nlohmann::json scene = levels::MissionScene(plan, error);
         EXPECT_TRUE(error.empty()) << error;
         dir_ = (std::filesystem::temp_directory_path() / ("rescate-threads-" + std::to_string(::getpid()))).string();
         std::filesystem::create_directories(dir_ + "/scenes");

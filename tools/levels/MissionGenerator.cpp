@@ -24,16 +24,16 @@ struct Lcg {
 };
 }  // namespace
 
-int MissionSide(const MissionSpec& spec) {
-    const double area = std::max(1, spec.enemies) / std::max(1e-6, spec.enemiesPerSquareMetre);
-    int side = std::max(spec.minSide, static_cast<int>(std::lround(std::sqrt(area))));
+int MissionSide(const MissionPlan& plan) {
+    const double area = std::max(1, plan.enemies) / std::max(1e-6, plan.enemiesPerSquareMetre);
+    int side = std::max(plan.minSide, static_cast<int>(std::lround(std::sqrt(area))));
     // Whole rooms plus the outer wall.
     const int rooms = std::max(1, (side - 1 + kRoom - 1) / kRoom);
     return rooms * kRoom + 1;
 }
 
-std::string GenerateMission(const MissionSpec& spec) {
-    const int side = MissionSide(spec);
+std::string GenerateMission(const MissionPlan& plan) {
+    const int side = MissionSide(plan);
     const int rooms = (side - 1) / kRoom;
     std::vector<std::string> map(static_cast<size_t>(side), std::string(static_cast<size_t>(side), '.'));
     auto at = [&](int col, int row) -> char& { return map[static_cast<size_t>(row)][static_cast<size_t>(col)]; };
@@ -64,9 +64,9 @@ std::string GenerateMission(const MissionSpec& spec) {
     nlohmann::json entities = nlohmann::json::array();
     entities.push_back({{"name", "Tower"}, {"kind", "prop"}, {"template", "props/Crate"}, {"at", "t"}});
     static const char* kKinds[] = {"enemies/EnemySoldier", "enemies/EnemyBrute"};
-    Lcg rnd(spec.seed);
+    Lcg rnd(plan.seed);
     const int roomCount = rooms * rooms;
-    for (int i = 0; i < spec.enemies; ++i) {
+    for (int i = 0; i < plan.enemies; ++i) {
         const int room = i % roomCount;
         const int cx = (room % rooms) * kRoom, cz = (room / rooms) * kRoom;
         // Two points along one row of the room, clear of its walls and of the cover's row.
@@ -90,15 +90,15 @@ std::string GenerateMission(const MissionSpec& spec) {
     }
     nlohmann::json doc = {{"entities", std::move(entities)},
                           {"objectives", {{{"kind", "reach"}, {"text", "Reach the exit"}, {"targets", {"EndZone"}}}}}};
-    std::string out = "A generated mission: " + std::to_string(spec.enemies) + " enemies on " + std::to_string(side) +
+    std::string out = "A generated mission: " + std::to_string(plan.enemies) + " enemies on " + std::to_string(side) +
                       " x " + std::to_string(side) + " m.\n\nmap\n";
     for (const std::string& row : map) out += row + "\n";
     out += "entities\n" + doc.dump(1) + "\n";
     return out;
 }
 
-nlohmann::json MissionScene(const MissionSpec& spec, std::string& error) {
-    CompiledLevel level = CompileLevel(GenerateMission(spec), "Mission.level");
+nlohmann::json MissionScene(const MissionPlan& plan, std::string& error) {
+    CompiledLevel level = CompileLevel(GenerateMission(plan), "Mission.level");
     if (!level.ok) {
         error = level.error.Text();
         return {};

@@ -10,7 +10,7 @@
 
 namespace rescate::levels {
 
-struct MissionSpec {
+struct MissionPlan {
     int enemies = 250;
     double enemiesPerSquareMetre = 0.025;  // 250 on 100 x 100 m
     int minSide = 100;                     // metres
@@ -18,11 +18,11 @@ struct MissionSpec {
 };
 
 // The level source text (assets/levels/README.md), ready for CompileLevel.
-std::string GenerateMission(const MissionSpec& spec);
-// The side of the square floor, in metres (tiles), for that spec.
-int MissionSide(const MissionSpec& spec);
+std::string GenerateMission(const MissionPlan& plan);
+// The side of the square floor, in metres (tiles), for that plan.
+int MissionSide(const MissionPlan& plan);
 // The compiled scene of that mission with four players in a cooperative match; empty with
 // `error` set when it does not compile.
-nlohmann::json MissionScene(const MissionSpec& spec, std::string& error);
+nlohmann::json MissionScene(const MissionPlan& plan, std::string& error);
 
 }  // namespace rescate::levels
