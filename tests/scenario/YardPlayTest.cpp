@@ -16,6 +16,7 @@
 #include "platform/core/World.h"
 #include "platform/navigation/NavigationSystem.h"
 #include "weapons/TagsAndMessages.h"
+#include "scenario/GameRun.h"
 #include "support/TempAssets.h"
 
 namespace rescate::test {
@@ -23,20 +24,10 @@ namespace {
 
 TEST(YardPlay, TheAutopilotTakesTheKeyOpensTheDoorAndReachesTheEnd) {
     TempAssets dir;
-    const std::string report = dir.Path("r.json");
-    const std::string cmd = std::string(RESCATE_BIN_DIR) + "/rescate --headless --report " + report +
-                            " --scene Yard --bot --seconds 60 --seed 3 --watch Door:PrDoorManager.IsActive > " +
-                            dir.Path("out.txt") + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    std::ifstream in(report);
-    nlohmann::json r = nlohmann::json::parse(in);
-    std::vector<std::string> lines;
-    for (auto& l : r["log"]) lines.push_back(l["text"].get<std::string>());
-    auto at = [&](const std::string& text) {
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i] == text) return static_cast<int>(i);
-        return -1;
-    };
+    const GameRun run = RunGame(dir, "--scene Yard --bot --seconds 60 --seed 3 --watch Door:PrDoorManager.IsActive");
+    ASSERT_EQ(run.exitCode, 0) << run.command;
+    const nlohmann::json& r = run.report;
+    auto at = [&](const std::string& text) { return run.At(text); };
     const int key = at("Autopilot takes BlueKey"), use = at("Autopilot uses Console"), end = at("player is here 1");
     ASSERT_GE(key, 0);
     ASSERT_GT(use, key);
