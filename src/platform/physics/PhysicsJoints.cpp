@@ -38,7 +38,7 @@ void PhysicsWorld::JointDisabled(CharacterJoint& j) {
     if (!j.registered_) return;
     for (size_t i = 0; i < m.joints.size(); ++i) {
         if (m.joints[i].joint != &j) continue;
-        if (m.joints[i].constraint) m.dynamics->removeConstraint(m.joints[i].constraint.get());
+        if (m.joints[i].inWorld) m.dynamics->removeConstraint(m.joints[i].constraint.get());
         m.joints.erase(m.joints.begin() + static_cast<std::ptrdiff_t>(i));
         break;
     }
@@ -49,13 +49,47 @@ void PhysicsWorld::JointDisabled(CharacterJoint& j) {
 void PhysicsWorld::Impl::DropJointsOf(int body) {
     for (Joint& j : joints) {
         if (!j.constraint || (j.bodyA != body && j.bodyB != body)) continue;
-        dynamics->removeConstraint(j.constraint.get());
+        if (j.inWorld) dynamics->removeConstraint(j.constraint.get());
+        j.inWorld = false;
         j.constraint.reset();
+        parkingChanged = true;  // what it pinned may wait outside again
         j.joint->built_ = false;
     }
 }
 
+bool PhysicsWorld::Impl::JointWanted(const Joint& j) const {
+    return !Parkable(j.bodyA) || (j.bodyB >= 0 && !Parkable(j.bodyB));
+}
+
+void PhysicsWorld::Impl::SettleParking() {
+    parkingChanged = false;
+    for (Body& b : bodies) b.pinned = false;
+    for (const Joint& j : joints) {
+        if (!j.constraint || !JointWanted(j)) continue;
+        bodies[static_cast<size_t>(j.bodyA)].pinned = true;
+        if (j.bodyB >= 0) bodies[static_cast<size_t>(j.bodyB)].pinned = true;
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const Body& b = bodies[i];
+        if (!b.rb) continue;
+        const bool park = Parkable(static_cast<int>(i)) && !b.pinned;
+        if (park && !b.parked) Park(static_cast<int>(i));
+        else if (!park && b.parked) Unpark(static_cast<int>(i));
+    }
+    for (Joint& j : joints) {
+        if (!j.constraint) continue;
+        const bool want = JointWanted(j);
+        if (want == j.inWorld) continue;
+        if (want) dynamics->addConstraint(j.constraint.get(), true);
+        else dynamics->removeConstraint(j.constraint.get());
+        j.inWorld = want;
+    }
+}
+
 void PhysicsWorld::Impl::BuildJoints() {
+    if (parkingChanged) SettleParking();
+    // A parked body's Bullet pose is where it was parked; its transform says where it is.
+    auto pose = [this](const Body& b) { return b.inWorld ? b.body->getWorldTransform() : BodyPose(b); };
     for (Joint& j : joints) {
         if (j.constraint) continue;
         CharacterJoint& cj = *j.joint;
@@ -71,14 +105,14 @@ void PhysicsWorld::Impl::BuildJoints() {
         float mid = (cj.lowTwistLimit + cj.highTwistLimit) * 0.5f * math::kDeg2Rad;
         btTransform worldB = world * btTransform(btQuaternion(btVector3(1, 0, 0), mid));
         Body& A = bodies[static_cast<size_t>(ra->slot())];
-        btTransform frameA = A.body->getWorldTransform().inverse() * world;
+        btTransform frameA = pose(A).inverse() * world;
         if (rb) {
             Body& B = bodies[static_cast<size_t>(rb->slot())];
-            btTransform frameB = B.body->getWorldTransform().inverse() * worldB;
+            btTransform frameB = pose(B).inverse() * worldB;
             j.constraint = std::make_unique<btConeTwistConstraint>(*A.body, *B.body, frameA, frameB);
             j.bodyB = rb->slot();
         } else {
-            frameA = A.body->getWorldTransform().inverse() * worldB;
+            frameA = pose(A).inverse() * worldB;
             j.constraint = std::make_unique<btConeTwistConstraint>(*A.body, frameA);
             j.bodyB = -1;
         }
@@ -86,7 +120,16 @@ void PhysicsWorld::Impl::BuildJoints() {
         float twist = (cj.highTwistLimit - cj.lowTwistLimit) * 0.5f;
         // Bullet's first swing span turns about the frame's z, the second about its y.
         j.constraint->setLimit(cj.swing2Limit * math::kDeg2Rad, cj.swing1Limit * math::kDeg2Rad, twist * math::kDeg2Rad);
-        dynamics->addConstraint(j.constraint.get(), true);
+        j.inWorld = JointWanted(j);
+        if (j.inWorld) {
+            // Both ends must be in the world for Bullet to hold them together.
+            for (int end : {j.bodyA, j.bodyB}) {
+                if (end < 0) continue;
+                bodies[static_cast<size_t>(end)].pinned = true;
+                if (bodies[static_cast<size_t>(end)].parked) Unpark(end);
+            }
+            dynamics->addConstraint(j.constraint.get(), true);
+        }
         cj.built_ = true;
     }
 }

@@ -88,7 +88,7 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
 PhysicsWorld::Impl::~Impl() {
     // Bullet's world must let go of everything before the objects go.
     for (Joint& j : joints)
-        if (j.constraint) dynamics->removeConstraint(j.constraint.get());
+        if (j.inWorld) dynamics->removeConstraint(j.constraint.get());
     for (Body& b : bodies)
         if (b.inWorld) dynamics->removeRigidBody(b.body.get());
     for (Proxy& p : proxies)
@@ -448,6 +448,7 @@ void PhysicsWorld::BodyDisabled(Rigidbody& rb) {
     b3.attached.clear();
     b3.body.reset();
     b3.compound.reset();
+    b3.parkable = b3.parked = b3.pinned = false;
     b3.nextFree = m.freeBody;
     m.freeBody = i;
 }
@@ -572,10 +573,46 @@ void PhysicsWorld::Impl::ApplyBodySettings(int i) {
     }
     body.setFriction(friction);
     body.setRestitution(bounce);
-    dynamics->addRigidBody(&body, int(group), int(mask));
+    b.group = int(group);
+    b.mask = int(mask);
+    b.dynamic = !kinematic;
+    const bool parkable = Parkable(i);
+    if (parkable != b.parkable) parkingChanged = true;
+    b.parkable = parkable;
+    const bool wasParked = b.parked;
+    b.parked = parkable && !b.pinned;
+    if (b.parked) return;
+    if (wasParked) {
+        // It waited where it was left: it enters where it stands now.
+        body.setWorldTransform(BodyPose(b));
+        body.setInterpolationWorldTransform(body.getWorldTransform());
+    }
+    dynamics->addRigidBody(&body, b.group, b.mask);
     body.setGravity(rb.useGravity() && !kinematic ? dynamics->getGravity() : btVector3(0, 0, 0));
     b.inWorld = true;
-    b.dynamic = !kinematic;
+}
+
+bool PhysicsWorld::Impl::Parkable(int i) const {
+    const Body& b = bodies[static_cast<size_t>(i)];
+    return b.rb && !b.dynamic && b.children.empty();
+}
+
+void PhysicsWorld::Impl::Park(int i) {
+    Body& b = bodies[static_cast<size_t>(i)];
+    if (b.inWorld) dynamics->removeRigidBody(b.body.get());
+    b.inWorld = false;
+    b.parked = true;
+}
+
+void PhysicsWorld::Impl::Unpark(int i) {
+    Body& b = bodies[static_cast<size_t>(i)];
+    b.parked = false;
+    if (b.inWorld) return;
+    b.body->setWorldTransform(BodyPose(b));
+    b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+    dynamics->addRigidBody(b.body.get(), b.group, b.mask);
+    b.body->setGravity(b.rb->useGravity() && b.dynamic ? dynamics->getGravity() : btVector3(0, 0, 0));
+    b.inWorld = true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -68,6 +68,13 @@ struct Body {
     Vec3 preStepVelocity{0};    // for the relative velocity of collisions
     bool inWorld = false;
     bool dynamic = false;
+    // Kinematic with no shape (a ragdoll bone while its soldier lives): nothing can meet it
+    // and it moves nothing, so it waits outside Bullet's world instead of being filed and
+    // stepped every frame. A joint to a body in the world pins it there.
+    bool parkable = false;
+    bool parked = false;
+    bool pinned = false;
+    int group = 0, mask = 0;
     bool inCarriedList = false;
     uint32_t carriedAt = 0;     // the sync that last carried it
     int nextFree = -1;
@@ -90,6 +97,7 @@ struct Joint {
     CharacterJoint* joint = nullptr;
     std::unique_ptr<btConeTwistConstraint> constraint;
     int bodyA = -1, bodyB = -1;
+    bool inWorld = false;  // a joint between two parked bodies holds nothing and stays out
 };
 
 struct ContactRec {
@@ -151,6 +159,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     Vec3 PreStepVelocity(const Collider& c) const;
     void BuildJoints();
     void DropJointsOf(int body);
+    bool Parkable(int body) const;
+    bool JointWanted(const physics_detail::Joint& j) const;
+    void SettleParking();
+    void Park(int body);
+    void Unpark(int body);
     void ProjectJoints();
     void CollectContacts();
     void Dispatch();
@@ -170,6 +183,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::vector<physics_detail::Body> bodies;
     int freeBody = -1;
     std::vector<physics_detail::Joint> joints;
+    bool parkingChanged = false;  // a body became or stopped being parkable
 
     unsigned layerMasks[32];
     bool needsSync = true;
