@@ -24,7 +24,7 @@ inline const Name& Untagged() {
 class GameObject : public Object {
 public:
     const std::string& name() const { return name_; }
-    void SetName(std::string n) { name_ = std::move(n); }
+    void SetName(std::string n);
     Name tag() const { return tag_; }
     void SetTag(Name t);
     bool CompareTag(Name t) const { return tag_ == t; }

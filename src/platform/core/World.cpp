@@ -62,6 +62,7 @@ World::~World() {
         if (go && !go->transform().parent()) DestroyTreeNow(*go);
     objects_.clear();
     tagged_.clear();
+    named_.clear();
     assets_->Clear();
     systems_.clear();
     systemIndex_.clear();
@@ -110,6 +111,7 @@ void World::ListTree(GameObject& go) {
         go.objectIndex_ = objects_.size();
         objects_.push_back(&go);
         IndexTag(go);
+        IndexName(go);
     }
     for (Transform* c : go.transform_.children_) ListTree(c->gameObject());
 }
@@ -442,6 +444,7 @@ void World::FreeTree(GameObject* go) {
     go->ForgetReceivers();
     if (go->listed_ && go->objectIndex_ < objects_.size() && objects_[go->objectIndex_] == go) {
         UnindexTag(*go, go->tag_);
+        UnindexName(*go);
         objects_[go->objectIndex_] = nullptr;
         objectsDirty_ = true;
     }
@@ -512,8 +515,10 @@ GameObject* World::Find(std::string_view nameOrPath) const {
         }
         return nullptr;
     }
-    for (GameObject* go : objects_)
-        if (go && go->activeInHierarchy_ && go->name_ == nameOrPath) return go;
+    const auto list = named_.find(nameOrPath);
+    if (list == named_.end()) return nullptr;
+    for (GameObject* go : list->second)
+        if (go->activeInHierarchy_) return go;
     return nullptr;
 }
 
@@ -570,6 +575,23 @@ void World::UnindexTag(GameObject& go, Name tag) {
     auto at = std::lower_bound(list->begin(), list->end(), go.objectIndex_,
                                [](const GameObject* a, size_t index) { return a->objectIndex_ < index; });
     if (at != list->end() && *at == &go) list->erase(at);
+}
+
+void World::IndexName(GameObject& go) {
+    std::vector<GameObject*>& list = named_[go.name_];
+    auto at = std::lower_bound(list.begin(), list.end(), go.objectIndex_,
+                               [](const GameObject* a, size_t index) { return a->objectIndex_ < index; });
+    list.insert(at, &go);
+}
+
+void World::UnindexName(GameObject& go) {
+    const auto found = named_.find(go.name_);
+    if (found == named_.end()) return;
+    std::vector<GameObject*>& list = found->second;
+    auto at = std::lower_bound(list.begin(), list.end(), go.objectIndex_,
+                               [](const GameObject* a, size_t index) { return a->objectIndex_ < index; });
+    // An emptied list stays: the next clone of that name fills it without allocating.
+    if (at != list.end() && *at == &go) list.erase(at);
 }
 
 void World::Retagged(GameObject& go, Name old) {
