@@ -102,6 +102,7 @@ private:
     bool dontDestroyOnLoad_ = false;
     bool listed_ = false;
     size_t objectIndex_ = 0;
+    size_t nameSlot_ = 0;  // its place in the world's list of objects of its name
     Transform transform_;
     std::vector<Behaviour*> behaviours_;
     // The last message sent here when none or one behaviour took it: sending it again calls that

@@ -517,9 +517,10 @@ GameObject* World::Find(std::string_view nameOrPath) const {
     }
     const auto list = named_.find(nameOrPath);
     if (list == named_.end()) return nullptr;
+    GameObject* first = nullptr;
     for (GameObject* go : list->second)
-        if (go->activeInHierarchy_) return go;
-    return nullptr;
+        if (go->activeInHierarchy_ && (!first || go->objectIndex_ < first->objectIndex_)) first = go;
+    return first;
 }
 
 GameObject* World::FindWithTag(Name tag) const {
@@ -577,21 +578,23 @@ void World::UnindexTag(GameObject& go, Name tag) {
     if (at != list->end() && *at == &go) list->erase(at);
 }
 
+// Unordered, each object knowing its place, so a level's thousand "Hips" come and go at once;
+// a search takes the earliest listed of them, as a walk of every object would.
 void World::IndexName(GameObject& go) {
     std::vector<GameObject*>& list = named_[go.name_];
-    auto at = std::lower_bound(list.begin(), list.end(), go.objectIndex_,
-                               [](const GameObject* a, size_t index) { return a->objectIndex_ < index; });
-    list.insert(at, &go);
+    go.nameSlot_ = list.size();
+    list.push_back(&go);
 }
 
 void World::UnindexName(GameObject& go) {
     const auto found = named_.find(go.name_);
     if (found == named_.end()) return;
     std::vector<GameObject*>& list = found->second;
-    auto at = std::lower_bound(list.begin(), list.end(), go.objectIndex_,
-                               [](const GameObject* a, size_t index) { return a->objectIndex_ < index; });
-    // An emptied list stays: the next clone of that name fills it without allocating.
-    if (at != list.end() && *at == &go) list.erase(at);
+    const size_t at = go.nameSlot_;
+    if (at >= list.size() || list[at] != &go) return;
+    list[at] = list.back();
+    list[at]->nameSlot_ = at;
+    list.pop_back();  // an emptied list stays: the next clone of that name fills it without allocating
 }
 
 void World::Retagged(GameObject& go, Name old) {

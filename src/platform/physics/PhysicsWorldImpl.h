@@ -62,6 +62,7 @@ struct Body {
     std::unique_ptr<btCompoundShape> compound;
     std::vector<int> children;  // proxies in the compound, by child index
     std::vector<int> attached;  // trigger proxies that follow this body
+    std::vector<int> joints;    // built joints that hold this body, by record
     Vec3 com{0};                // body origin in the object's frame (unscaled)
     Vec3 lastPosition{0};       // the pose last written to the transform
     Quat lastRotation{1, 0, 0, 0};
@@ -94,7 +95,7 @@ public:
 };
 
 struct Joint {
-    CharacterJoint* joint = nullptr;
+    CharacterJoint* joint = nullptr;  // null: a record left by a disabled joint
     std::unique_ptr<btConeTwistConstraint> constraint;
     int bodyA = -1, bodyB = -1;
     bool inWorld = false;  // a joint between two parked bodies holds nothing and stays out
@@ -159,6 +160,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     Vec3 PreStepVelocity(const Collider& c) const;
     void BuildJoints();
     void DropJointsOf(int body);
+    void DropJoint(int record);
+    void CompactJoints();
     bool Parkable(int body) const;
     bool JointWanted(const physics_detail::Joint& j) const;
     void SettleParking();
@@ -182,7 +185,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     int freeProxy = -1;
     std::vector<physics_detail::Body> bodies;
     int freeBody = -1;
-    std::vector<physics_detail::Joint> joints;
+    std::vector<physics_detail::Joint> joints;  // in the order they were enabled
+    size_t deadJoints = 0;
     bool parkingChanged = false;  // a body became or stopped being parkable
 
     unsigned layerMasks[32];
