@@ -332,6 +332,7 @@ void PhysicsWorld::ColliderEnabled(Collider& c) {
     ObjectRec& rec = m.RecOf(c.transform());
     m.proxies[static_cast<size_t>(i)].nextOnObject = rec.firstProxy;
     rec.firstProxy = i;
+    m.Requiet(c.transform());
     m.Place(i);
     m.needsSync = true;
 }
@@ -352,6 +353,7 @@ void PhysicsWorld::ColliderDisabled(Collider& c) {
             }
         m.proxies[static_cast<size_t>(i)].nextOnObject = -1;
     }
+    m.Requiet(c.transform());
     m.Forget(c.transform());
     Proxy& p = m.proxies[static_cast<size_t>(i)];
     p.collider = nullptr;
@@ -435,6 +437,8 @@ void PhysicsWorld::BodyDisabled(Rigidbody& rb) {
             }
         m.bodies[static_cast<size_t>(i)].nextOnObject = -1;
     }
+    m.bodies[static_cast<size_t>(i)].parked = false;
+    m.Requiet(rb.transform());
     m.Forget(rb.transform());
     // Its colliders stay, now static or on a body further up.
     std::vector<int> moved = b.children;
@@ -581,6 +585,7 @@ void PhysicsWorld::Impl::ApplyBodySettings(int i) {
     b.parkable = parkable;
     const bool wasParked = b.parked;
     b.parked = parkable && !b.pinned;
+    if (b.parked != wasParked) Requiet(rb.transform());
     if (b.parked) return;
     if (wasParked) {
         // It waited where it was left: it enters where it stands now.
@@ -602,11 +607,23 @@ void PhysicsWorld::Impl::Park(int i) {
     if (b.inWorld) dynamics->removeRigidBody(b.body.get());
     b.inWorld = false;
     b.parked = true;
+    Requiet(b.rb->transform());
+}
+
+void PhysicsWorld::Impl::Requiet(Transform& t) {
+    const int32_t key = TransformWatch::Key(t);
+    if (key < 0) return;
+    const ObjectRec& rec = objects[static_cast<size_t>(key)];
+    bool quiet = rec.firstProxy < 0 && rec.firstBody >= 0;
+    for (int bi = rec.firstBody; quiet && bi >= 0; bi = bodies[static_cast<size_t>(bi)].nextOnObject)
+        quiet = bodies[static_cast<size_t>(bi)].parked;
+    watch.SetQuiet(t, quiet);
 }
 
 void PhysicsWorld::Impl::Unpark(int i) {
     Body& b = bodies[static_cast<size_t>(i)];
     b.parked = false;
+    Requiet(b.rb->transform());
     if (b.inWorld) return;
     b.body->setWorldTransform(BodyPose(b));
     b.body->setInterpolationWorldTransform(b.body->getWorldTransform());

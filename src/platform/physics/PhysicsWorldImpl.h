@@ -167,6 +167,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     void SettleParking();
     void Park(int body);
     void Unpark(int body);
+    void Requiet(Transform& t);  // quiet while all it holds is parked bodies
     void ProjectJoints();
     void CollectContacts();
     void Dispatch();
