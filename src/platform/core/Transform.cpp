@@ -103,24 +103,32 @@ void Transform::UpdateWorld() const {
     dirty_ = false;
 }
 
+// The same pose written again changes nothing, so nothing below is marked: characters are kept
+// upright and on their paths every frame, mostly with what they already have.
 void Transform::SetLocalPosition(const Vec3& p) {
+    if (p == localPos_) return;
     localPos_ = p;
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalRotation(const Quat& q) {
-    localRot_ = glm::normalize(q);
+    const Quat n = glm::normalize(q);
+    if (n == localRot_) return;
+    localRot_ = n;
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalScale(const Vec3& s) {
+    if (s == localScale_) return;
     localScale_ = s;
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
+    const Quat n = glm::normalize(q);
+    if (p == localPos_ && n == localRot_) return;
     localPos_ = p;
-    localRot_ = glm::normalize(q);
+    localRot_ = n;
     dirty_ = false;
     MarkDirty();
 }
