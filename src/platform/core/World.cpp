@@ -465,8 +465,11 @@ void World::ProcessDestroyQueue() {
         if (destroyQueue_.capacity() < 256) destroyQueue_.reserve(256);
     }
     if (objectsDirty_) {
+        // Up to the first gap nothing moves, and nothing there is touched: what goes is mostly
+        // the frame's own shots and sparks, near the end.
         size_t w = 0;
-        for (size_t r = 0; r < objects_.size(); ++r) {
+        while (w < objects_.size() && objects_[w]) ++w;
+        for (size_t r = w; r < objects_.size(); ++r) {
             if (!objects_[r]) continue;
             objects_[w] = objects_[r];
             objects_[w]->objectIndex_ = w;

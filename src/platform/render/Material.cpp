@@ -147,6 +147,14 @@ const std::string& Material::GetTexture(Name n) const {
 
 void Material::SetFloat(Name n, float v) { Add(n, Kind::Float).value = Vec4(v, 0, 0, 0); }
 
+bool Material::SetFloatIfPresent(Name n, float v) {
+    Property* p = FindMut(n);
+    if (!p) return false;
+    p->kind = Kind::Float;
+    p->value = Vec4(v, 0, 0, 0);
+    return true;
+}
+
 void Material::SetColor(Name n, const Color& c) { Add(n, Kind::Color).value = c.vec(); }
 
 void Material::SetTexture(Name n, std::string path) { Add(n, Kind::Texture).texture = std::move(path); }

@@ -53,6 +53,8 @@ public:
     const std::string& GetTexture(Name n) const;
     // Writing a property the shader lacks adds it (it is kept but draws nothing).
     void SetFloat(Name n, float v);
+    // Writes the float only where the material has the property; says whether it had it.
+    bool SetFloatIfPresent(Name n, float v);
     void SetColor(Name n, const Color& c);
     void SetTexture(Name n, std::string path);
     // Shorthand for "_Color".

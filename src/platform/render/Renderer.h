@@ -28,8 +28,7 @@ public:
     // Writes a float property on every material that offers it; the others are left alone
     // (the game's damage flash and temperature tints on meshes that may lack them).
     void SetFloatWherePresent(Name property, float value) {
-        for (Material& m : materials)
-            if (m.HasProperty(property)) m.SetFloat(property, value);
+        for (Material& m : materials) m.SetFloatIfPresent(property, value);
     }
     RenderKind kind() const { return kind_; }
 
