@@ -73,7 +73,9 @@ void PrEnemyAI::LookToTarget(const Vec3& target) {
 void PrEnemyAI::ApplyRotation() {
     Transform& t = transform();
     const Vec3 e = t.localEulerAngles();
-    t.SetLocalEulerAngles(Vec3(0, e.y, 0));
+    // Only a tilted body is stood up again: writing an upright one anew would mark every bone
+    // of it as moved, for a turn that differs in the last bits.
+    if (e.x != 0 || e.z != 0) t.SetLocalEulerAngles(Vec3(0, e.y, 0));
     if (agent) agent->updateRotation = !(vitals.useTemperature && vitals.temperature < 0.05f);
 }
 
