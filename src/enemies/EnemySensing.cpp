@@ -41,10 +41,9 @@ void EnemySensing::OnBeforeUpdate(float) {
     if (gone) ais_.erase(std::remove_if(ais_.begin(), ais_.end(), [](const Ref<PrEnemyAI>& r) { return !r; }), ais_.end());
     if (due_.empty()) return;
     // Whatever an enemy may take aim at: the players, their companions, the enemies.
-    for (GameObject* go : world_.objects())
-        if (go && go->activeInHierarchy() &&
-            (go->CompareTag(tags::Player) || go->CompareTag(tags::AIPlayer) || go->CompareTag(tags::Enemy)))
-            (void)go->transform().position();
+    aimable_.clear();
+    for (Name tag : {tags::Player, tags::AIPlayer, tags::Enemy}) world_.FindGameObjectsWithTag(tag, aimable_);
+    for (GameObject* go : aimable_) (void)go->transform().position();
     // Sight rays read the physics world: it catches up with moved objects here, not in a worker.
     PhysicsWorld::Of(world_).PrepareQueries();
     const int frame = world_.time().frameCount;

@@ -33,6 +33,7 @@ private:
     World& world_;
     std::vector<Ref<PrEnemyAI>> ais_;
     std::vector<PrEnemyAI*> due_;  // this frame's, reused
+    std::vector<GameObject*> aimable_;
     std::vector<std::shared_ptr<TargetList>> lists_;
 };
 
