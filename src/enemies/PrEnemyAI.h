@@ -239,6 +239,7 @@ private:
     void ActFriendlyFollow(const EnemySenses& s);
     EnemySenses senses_;  // this frame's, reused
     int askedFrame_ = -1;        // the frame RecountAsked last counted
+    float shownTemperature_ = -1;  // the temperature the body's tints show (none yet)
     int sensedFrame_ = -1;       // the frame SenseAhead filled senses_ for
     bool sensingAhead_ = false;  // inside SenseAhead: nothing outside this enemy is touched
     bool refreshDue_ = false;    // a dead target seen ahead: the target list is searched in Update

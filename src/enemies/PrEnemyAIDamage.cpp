@@ -190,6 +190,9 @@ void PrEnemyAI::PodDestruction(const Vec3& hitDir) {
 void PrEnemyAI::ApplyTemperature() {
     if (!vitals.useTemperature) return;
     if (vitals.TickTemperature(world().time().deltaTime)) applyTemperatureDamage();
+    // The tints follow the temperature; most bodies stay at the one they show.
+    if (vitals.temperature == shownTemperature_) return;
+    shownTemperature_ = vitals.temperature;
     looks.ShowTemperature(MeshRenderers, vitals);
 }
 
