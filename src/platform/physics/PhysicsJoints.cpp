@@ -170,7 +170,8 @@ void PhysicsWorld::Impl::BuildJoints() {
 
 void PhysicsWorld::Impl::ProjectJoints() {
     for (Joint& j : joints) {
-        if (!j.constraint || !j.joint->enableProjection || j.bodyB < 0) continue;
+        // Out of the world, both ends wait kinematic: nothing to pull together.
+        if (!j.inWorld || !j.joint->enableProjection || j.bodyB < 0) continue;
         Body& A = bodies[static_cast<size_t>(j.bodyA)];
         Body& B = bodies[static_cast<size_t>(j.bodyB)];
         if (!A.dynamic) continue;
