@@ -36,6 +36,11 @@ int Jobs::WorkerIndex() {
 }
 
 void Jobs::RunFor(int count, int grain, RangeFn fn, void* ctx) {
+    // Counted before the first job starts and after the last one ends (parallel_for waits).
+    inFlight_.fetch_add(1, std::memory_order_seq_cst);
+    struct Done {
+        ~Done() { inFlight_.fetch_sub(1, std::memory_order_seq_cst); }
+    } done;
     tbb::parallel_for(tbb::blocked_range<int>(0, count, static_cast<size_t>(grain)),
                       [&](const tbb::blocked_range<int>& r) { fn(ctx, r.begin(), r.end()); });
 }

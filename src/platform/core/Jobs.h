@@ -3,6 +3,7 @@
 // range of indices and writes only what belongs to those indices, so the outcome is the same
 // whatever the thread count; whatever must happen in order is merged afterwards by the caller.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <utility>
 
@@ -17,6 +18,9 @@ public:
     static int workerSlots();
     // The index of the thread running the current job, 0 on the main thread.
     static int WorkerIndex();
+    // Whether a For is spreading work over several threads right now: shared lists that jobs
+    // may reach (the physics watch on moved transforms) are then taken in turns.
+    static bool parallel() { return inFlight_.load(std::memory_order_relaxed) > 0; }
 
     // Runs body(begin, end) over [0, count) in chunks of at least `grain` indices, on one thread
     // when there is one or the work is small.
@@ -34,6 +38,7 @@ public:
 private:
     using RangeFn = void (*)(void*, int, int);
     static void RunFor(int count, int grain, RangeFn fn, void* ctx);
+    static inline std::atomic<int> inFlight_{0};
 };
 
 }  // namespace rescate

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Jobs.h"
 
 namespace rescate {
 
@@ -44,8 +45,15 @@ bool TransformWatch::Unwatch(Transform& t) {
 }
 
 void TransformWatch::Queue(Transform& t) {
+    // Characters are posed over the cores, and a bone may carry a body: jobs then queue their
+    // bones in turns. The queue's order does not matter, the physics sorts what it takes.
+    const bool shared = Jobs::parallel();
+    if (shared)
+        while (queueing_.test_and_set(std::memory_order_acquire)) {
+        }
     t.queuedAt_ = static_cast<int32_t>(moved_.size());
     moved_.push_back(&t);
+    if (shared) queueing_.clear(std::memory_order_release);
 }
 
 void TransformWatch::Dequeue(Transform& t) {

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of a scene object, with its parent and children.
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,7 @@ private:
     void Queue(Transform& t);
     void Dequeue(Transform& t);
     std::vector<Transform*> moved_;
+    std::atomic_flag queueing_ = ATOMIC_FLAG_INIT;  // held while a job adds to moved_
     std::vector<Transform*> watched_;  // only for letting go of them all at the end
 };
 
