@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/core/AssetDatabase.h"
+#include "platform/core/Jobs.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/navigation/NavCrowd.h"
@@ -218,8 +219,26 @@ void NavigationSystem::Step(float dt) {
     }
     crowd_->Update(dt);
     ++stamp_;
-    for (NavMeshAgent* a : agents_)
-        if (a->index_ >= 0) a->AfterStep(dt);
+    // Each agent writes its own transform and marks its own bones: over the cores, unless an
+    // agent rides on another (then one would mark what the other writes). The parents are
+    // worked out first, so no two agents work out a shared one at once.
+    placed_.clear();
+    bool nested = false;
+    for (NavMeshAgent* a : agents_) {
+        if (a->index_ < 0) continue;
+        placed_.push_back(a);
+        for (Transform* p = a->transform().parent(); p && !nested; p = p->parent()) {
+            (void)p->position();
+            nested = p->gameObject().GetComponent<NavMeshAgent>() != nullptr;
+        }
+    }
+    if (nested) {
+        for (NavMeshAgent* a : placed_) a->AfterStep(dt);
+        return;
+    }
+    Jobs::For(static_cast<int>(placed_.size()), 64, [&](int b, int e) {
+        for (int i = b; i < e; ++i) placed_[static_cast<size_t>(i)]->AfterStep(dt);
+    });
 }
 
 NavPath NavigationSystem::CalculatePath(const Vec3& from, const Vec3& to) const {

@@ -91,6 +91,7 @@ private:
     bool fromCache_ = false;
     std::unique_ptr<NavCrowd> crowd_;
     std::vector<NavMeshAgent*> agents_;
+    std::vector<NavMeshAgent*> placed_;  // this step's agents on the crowd, reused
     std::vector<NavMeshObstacle*> obstacles_;
     std::vector<NavPolyRef> scratch_;
     uint32_t stamp_ = 1;
