@@ -43,9 +43,9 @@ void main() {
 )";
 
 // Compiled once per variant, after "#version", MODE (0 lit, 1 unlit, 2 flat blended: additive,
-// particles, text; 3 beam, 4 area cone, 5 blob shadow), the 0/1 switches SHADOWS, TILES and
-// MASKED, and the light counts DIR_LIGHTS and LOCAL_LIGHTS. Software GL runs both sides of a
-// branch, so each variant holds only what it draws.
+// particles, text; 3 beam, 4 area cone, 5 blob shadow), the 0/1 switches SHADOWS, TILES,
+// MASKED and TEXTURED (lit and unlit only), and the light counts DIR_LIGHTS and LOCAL_LIGHTS.
+// Software GL runs both sides of a branch, so each variant holds only what it draws.
 const char* const kSceneFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -110,7 +110,11 @@ vec3 Tiles(vec3 albedo, vec3 n, float size) {
 }
 #endif
 void main() {
+#if TEXTURED
     vec4 base = vColor * texture(uTex, vUv);
+#else
+    vec4 base = vColor;
+#endif
     vec3 albedo = base.rgb;
 #if MASKED
     albedo = mix(albedo, uMasked.rgb, texture(uMaskTex, vUv).r * uMasked.a);
