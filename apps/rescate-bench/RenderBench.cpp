@@ -82,10 +82,10 @@ void RenderFrames(benchmark::State& state, bool drawScene, bool shadows = true, 
         world.Step(1.0f / 60);
         display->RenderFrame();
     }
-    state.counters["draws"] = display->drawCalls();
-    state.counters["triangles"] = display->trianglesDrawn();
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(AllocCount() - allocs) / static_cast<double>(state.iterations()));
+    state.counters["draws"] = display->drawCalls();
+    state.counters["triangles"] = display->trianglesDrawn();
 }
 
 void BM_RenderLevelFrame(benchmark::State& state) { RenderFrames(state, true); }
