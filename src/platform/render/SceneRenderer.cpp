@@ -245,14 +245,17 @@ SceneRenderer::Program* SceneRenderer::Use(int variant) {
                          static_cast<uint32_t>(localLights) << 12;
     Program& p = programs_[key];
     if (!p.id && !p.failed) {
-        std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define SHADOWS " +
+        const std::string head = std::string("#version 330 core\n#define FLAT_COLOR ") +
+                                 ((variant & kMeshVariant) ? "1" : "0") + "\n";
+        const std::string vertex = head + gl::kSceneVertex;
+        std::string fragment = head + "#define MODE " + std::to_string(mode) + "\n#define SHADOWS " +
                                ((variant & kShadowVariant) ? "1" : "0") + "\n#define TILES " +
                                ((variant & kTilesVariant) ? "1" : "0") + "\n#define MASKED " +
                                ((variant & kMaskedVariant) ? "1" : "0") + "\n#define TEXTURED " +
                                ((variant & kUntexturedVariant) ? "0" : "1") + "\n#define DIR_LIGHTS " +
                                std::to_string(dirLights) + "\n#define LOCAL_LIGHTS " + std::to_string(localLights) +
                                "\n" + gl::kSceneFragment;
-        p.id = gl::BuildProgram(gl::kSceneVertex, fragment.c_str(), buildError_);
+        p.id = gl::BuildProgram(vertex.c_str(), fragment.c_str(), buildError_);
         if (!p.id) {
             p.failed = true;
             Log::Error("scene shader variant " + std::to_string(variant) + ": " + buildError_);
@@ -643,6 +646,7 @@ void SceneRenderer::Collect(Camera& cam, const Vec3& eye, const ViewInfo& view, 
                     if (mat.HasProperty(n.grid) && mat.GetFloat(n.grid) > 0) variant |= kTilesVariant;
                     if (masked.w > 0) variant |= kMaskedVariant;
                     if (texture == textures_->white()) variant |= kUntexturedVariant;
+                    variant |= kMeshVariant;
                 }
                 list.push_back({&mat, &g, &model, texture,
                                 mask.empty() ? textures_->white() : textures_->Get(mask), masked, sub.firstIndex,

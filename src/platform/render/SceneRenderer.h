@@ -115,8 +115,10 @@ private:
         GLint viewProj, tile, angle, time, ambient, masked, lightPos, lightColor, lightDir, shadowMatrix, shadowOffset;
         uint32_t stamp = 0;
     };
-    // Untextured: a plain colour, with no look-up of the white texture at every pixel.
-    static constexpr int kShadowVariant = 8, kTilesVariant = 16, kMaskedVariant = 32, kUntexturedVariant = 64;
+    // Untextured: a plain colour, with no look-up of the white texture at every pixel. Mesh: no
+    // vertex colours, so the colour is the instance's, not interpolated across each triangle.
+    static constexpr int kShadowVariant = 8, kTilesVariant = 16, kMaskedVariant = 32, kUntexturedVariant = 64,
+                         kMeshVariant = 128;
     // The program of a variant for this camera's light counts, in use, with this camera's
     // uniforms; null if it cannot be built.
     Program* Use(int variant);
