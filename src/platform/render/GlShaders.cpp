@@ -49,7 +49,7 @@ void main() {
 
 // Compiled once per variant, after "#version", MODE (0 lit, 1 unlit, 2 flat blended: additive,
 // particles, text; 3 beam, 4 area cone, 5 blob shadow), the 0/1 switches SHADOWS, TILES,
-// MASKED, TEXTURED and FLAT_COLOR (lit and unlit only), and the light counts DIR_LIGHTS and LOCAL_LIGHTS.
+// MASKED (lit and unlit), TEXTURED and FLAT_COLOR (lit), and the light counts DIR_LIGHTS and LOCAL_LIGHTS.
 // Software GL runs both sides of a branch, so each variant holds only what it draws.
 const char* const kSceneFragment = R"(
 in vec3 vWorld;

@@ -645,8 +645,9 @@ void SceneRenderer::Collect(Camera& cam, const Vec3& eye, const ViewInfo& view, 
                 if (variant <= 1) {
                     if (mat.HasProperty(n.grid) && mat.GetFloat(n.grid) > 0) variant |= kTilesVariant;
                     if (masked.w > 0) variant |= kMaskedVariant;
-                    if (texture == textures_->white()) variant |= kUntexturedVariant;
-                    variant |= kMeshVariant;
+                    // Lit ones only: their pixels cost the most, and unlit meshes share their few
+                    // programs with camera-facing geometry.
+                    if ((variant & 7) == 0) variant |= kMeshVariant | (texture == textures_->white() ? kUntexturedVariant : 0);
                 }
                 list.push_back({&mat, &g, &model, texture,
                                 mask.empty() ? textures_->white() : textures_->Get(mask), masked, sub.firstIndex,
