@@ -96,7 +96,7 @@ TEST(Mesh, RoundPrimitivesHaveCoarserVersionsOfTheSameShape) {
             }
             if (m != finest) {
                 EXPECT_LT(m->indices.size(), previous->indices.size()) << name;
-                EXPECT_GT(m->roundingError, previous->roundingError) << name;
+                EXPECT_GE(m->roundingError, previous->roundingError) << name;
             }
             previous = m;
             const auto& list = finest->coarser;

@@ -104,7 +104,7 @@ std::unique_ptr<Mesh> Sphere(float radius = 0.5f, float cylinder = 0.0f) {
     // screen, at half the triangles of finer ones (every character is built of these). Far
     // away or small, fewer do.
     auto m = Sphere(radius, cylinder, 16, 6);
-    for (auto [sides, half] : {std::pair{12, 4}, {10, 3}, {8, 3}})
+    for (auto [sides, half] : {std::pair{16, 4}, {12, 3}, {10, 3}})
         m->coarser.push_back(Sphere(radius, cylinder, sides, half));
     return m;
 }
