@@ -134,7 +134,7 @@ std::unique_ptr<Mesh> Cylinder(int sides = 24) {
     Cap(*m, -1, 0.5f, false, sides);
     m->roundingError = Sagitta(0.5f, 2 * kPi / static_cast<float>(sides));
     if (sides == 24)
-        for (int n : {16, 12, 8}) m->coarser.push_back(Cylinder(n));
+        for (int n : {16, 12, 10}) m->coarser.push_back(Cylinder(n));
     return m;
 }
 
@@ -145,7 +145,7 @@ std::unique_ptr<Mesh> Cone(int sides = 24) {
     Cap(*m, 0, 0.5f, false, sides);
     m->roundingError = Sagitta(0.5f, 2 * kPi / static_cast<float>(sides));
     if (sides == 24)
-        for (int n : {16, 12, 8}) m->coarser.push_back(Cone(n));
+        for (int n : {16, 12, 10}) m->coarser.push_back(Cone(n));
     return m;
 }
 
