@@ -57,7 +57,7 @@ void BuildLevel(World& world, int boxes) {
     fx->materials = {Material(ShaderKind::Additive)};
 }
 
-void RenderFrames(benchmark::State& state, bool drawScene, bool shadows = true) {
+void RenderFrames(benchmark::State& state, bool drawScene, bool shadows = true, float roundingPixels = 0.5f) {
     Log::SetEcho(false);
     World world;
     DisplayOptions o;
@@ -70,6 +70,7 @@ void RenderFrames(benchmark::State& state, bool drawScene, bool shadows = true) 
         return;
     }
     display->SetShadows(shadows);
+    display->SetRoundingPixels(roundingPixels);
     if (drawScene) BuildLevel(world, static_cast<int>(state.range(0)));
     for (int i = 0; i < 60; ++i) {
         world.Step(1.0f / 60);
@@ -83,12 +84,17 @@ void RenderFrames(benchmark::State& state, bool drawScene, bool shadows = true) 
     }
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(AllocCount() - allocs) / static_cast<double>(state.iterations()));
+    state.counters["draws"] = display->drawCalls();
+    state.counters["triangles"] = display->trianglesDrawn();
 }
 
 void BM_RenderLevelFrame(benchmark::State& state) { RenderFrames(state, true); }
 // The same frame without the sun's shadow map, to show what the shadows cost.
 void BM_RenderLevelFrameNoShadows(benchmark::State& state) { RenderFrames(state, true, false); }
 void BM_RenderEmptyFrame(benchmark::State& state) { RenderFrames(state, false); }
+// The same frame with every round mesh at its finest, however small on screen, to show what
+// the coarser versions save.
+void BM_RenderLevelFrameFinest(benchmark::State& state) { RenderFrames(state, true, true, 0); }
 
 // The Arena as the game draws it at 1280x720 while the autopilot plays, shadows on: the mean
 // frame, and the 99th-percentile and worst frames of the run as counters (milliseconds).
@@ -132,6 +138,7 @@ void BM_RenderArenaFrame(benchmark::State& state) {
 BENCHMARK(BM_RenderArenaFrame)->Arg(1)->Arg(0)->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderLevelFrame)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderLevelFrameNoShadows)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderLevelFrameFinest)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderEmptyFrame)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

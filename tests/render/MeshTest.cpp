@@ -1,6 +1,7 @@
 // Built-in primitives and glTF models; a broken model file is refused, never read past.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/World.h"
@@ -64,6 +65,47 @@ TEST(Mesh, PrimitivesHaveTheUsualSizes) {
         EXPECT_EQ(m->indices.size() % 3, 0u);
         for (uint32_t i : m->indices) ASSERT_LT(i, m->vertices.size());
         EXPECT_EQ(Mesh::Get(c.name, nullptr, error), m) << "built twice";
+    }
+}
+
+// Every version of a round primitive keeps its size and faces outward, the coarser ones have
+// fewer triangles and stray further from the shape, and none has a triangle of no area.
+TEST(Mesh, RoundPrimitivesHaveCoarserVersionsOfTheSameShape) {
+    for (const char* name : {"sphere", "capsule", "cylinder", "cone"}) {
+        std::string error;
+        const Mesh* finest = Mesh::Get(name, nullptr, error);
+        ASSERT_NE(finest, nullptr) << name << ": " << error;
+        ASSERT_FALSE(finest->coarser.empty()) << name;
+        const Vec3 middle = (finest->boundsMin + finest->boundsMax) * 0.5f;
+        const Mesh* previous = finest;
+        for (const Mesh* m = finest; m;) {
+            // Sides that miss the widest points make a coarse one a little narrower, never more.
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_NEAR(m->boundsMin[a], finest->boundsMin[a], m->roundingError + 1e-4f) << name;
+                EXPECT_NEAR(m->boundsMax[a], finest->boundsMax[a], m->roundingError + 1e-4f) << name;
+            }
+            ASSERT_EQ(m->subMeshes.size(), 1u);
+            EXPECT_EQ(m->subMeshes[0].indexCount, m->indices.size());
+            for (size_t i = 0; i + 2 < m->indices.size(); i += 3) {
+                const Vec3 p0 = m->vertices[m->indices[i]].position, p1 = m->vertices[m->indices[i + 1]].position,
+                           p2 = m->vertices[m->indices[i + 2]].position;
+                const Vec3 n = glm::cross(p1 - p0, p2 - p0);
+                ASSERT_GT(glm::length(n), 1e-6f) << name << " triangle " << i / 3 << " has no area";
+                // Counter-clockwise seen from outside, which in our space is a cross product pointing in.
+                EXPECT_LT(glm::dot(n, (p0 + p1 + p2) / 3.0f - middle), 0) << name << " triangle " << i / 3;
+            }
+            if (m != finest) {
+                EXPECT_LT(m->indices.size(), previous->indices.size()) << name;
+                EXPECT_GE(m->roundingError, previous->roundingError) << name;
+            }
+            previous = m;
+            const auto& list = finest->coarser;
+            auto at = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == m; });
+            m = m == finest ? list.front().get() : (at + 1 == list.end() ? nullptr : (at + 1)->get());
+        }
+        EXPECT_EQ(&finest->ForError(0), finest);
+        EXPECT_EQ(&finest->ForError(finest->coarser[0]->roundingError), finest->coarser[0].get());
+        EXPECT_EQ(&finest->ForError(1e9f), finest->coarser.back().get());
     }
 }
 

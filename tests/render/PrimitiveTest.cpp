@@ -1,6 +1,12 @@
 // Built-in primitives face outward: a small box hidden inside each one stays hidden.
 #include "RenderFixture.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/render/Light.h"
+
 namespace rescate::test {
 namespace {
 
@@ -22,6 +28,51 @@ TEST_F(Primitives, EveryClosedShapeHidesWhatIsInsideIt) {
     Frame();
     EXPECT_TRUE(Near(At(width / 2, height / 2), {255, 0, 0}));
     (void)cam;
+}
+
+// A round shape far enough to be drawn with fewer triangles looks as it does at its finest:
+// lit nearly the same, its outline off by a pixel here and there.
+TEST_F(Primitives, FarRoundShapesDrawFewerTrianglesAndLookTheSame) {
+    AddCamera("Main", {0, 0, -10}, {0, 0, 0}, {0, 0, 0, 1});
+    GameObject* sun = world.CreateObject("Sun");
+    sun->transform().SetEulerAngles({30, 40, 0});
+    sun->AddComponent<Light>()->type = LightType::Directional;
+    Material lit(ShaderKind::Standard);
+    lit.SetColor({0.9f, 0.6f, 0.3f, 1});
+    for (const char* shape : {"capsule", "sphere", "cylinder"}) {
+        for (float distance : {8.0f, 20.0f, 30.0f}) {
+            MeshRenderer& r = AddBox(shape, {0, 0, distance - 10}, lit, 0, shape);
+            r.transform().SetEulerAngles({20, 0, 70});
+            display->SetRoundingPixels(0);
+            Frame();
+            const std::vector<uint8_t> finest = pixels;
+            const int finestTriangles = display->trianglesDrawn();
+            display->SetRoundingPixels(0.5f);
+            Frame();
+            EXPECT_LT(display->trianglesDrawn(), finestTriangles) << shape << " at " << distance << " m";
+            // Pixels the shape covers in one frame and not the other, and how far apart the colours
+            // of those it covers in both are, on average.
+            int covered = 0, outline = 0, both = 0;
+            double shade = 0;
+            for (size_t i = 0; i < pixels.size(); i += 4) {
+                const bool was = finest[i] + finest[i + 1] + finest[i + 2] > 0, is = pixels[i] + pixels[i + 1] + pixels[i + 2] > 0;
+                covered += was;
+                if (was != is) {
+                    ++outline;
+                } else if (was) {
+                    int worst = 0;
+                    for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(pixels[i + c] - finest[i + c]));
+                    shade += worst;
+                    ++both;
+                }
+            }
+            ASSERT_GT(covered, 20) << shape << " at " << distance << " m is not on screen";
+            // A few pixels of the outline of a shape this small; a wrong version or wrong normals change most.
+            EXPECT_LE(outline, covered / 10 + 2) << shape << " at " << distance << " m of " << covered << " pixels";
+            EXPECT_LE(shade / std::max(both, 1), 6.0) << shape << " at " << distance << " m";
+            world.DestroyImmediate(&r.gameObject());
+        }
+    }
 }
 
 TEST_F(Primitives, FlatShapesShowOnlyTheirFrontSide) {

@@ -1,5 +1,7 @@
 #include "platform/render/Display.h"
 
+#include <algorithm>
+
 #include <stb_image_write.h>
 
 #include <epoxy/gl.h>
@@ -114,6 +116,10 @@ bool Display::EnsureTarget() {
 
 int Display::drawCalls() const { return scene_ ? scene_->drawCalls() : 0; }
 int Display::meshesDrawn() const { return scene_ ? scene_->meshesDrawn() : 0; }
+int Display::trianglesDrawn() const { return scene_ ? scene_->trianglesDrawn() : 0; }
+void Display::SetRoundingPixels(float pixels) {
+    if (scene_) scene_->roundingPixels = std::max(pixels, 0.0f);
+}
 void Display::SetShadows(bool on) {
     if (scene_) scene_->shadows = on;
 }

@@ -50,6 +50,11 @@ public:
     // Meshes and camera-facing pieces drawn in the last frame; meshes sharing a mesh and a look
     // share a draw call.
     int meshesDrawn() const;
+    // Triangles sent to GL in the last frame, shadow maps included.
+    int trianglesDrawn() const;
+    // How far (pixels) a round mesh's outline may stray from its shape before a finer version
+    // is drawn; 0 always draws the finest.
+    void SetRoundingPixels(float pixels);
     // The main directional light's shadow map (on by default).
     void SetShadows(bool on);
     int width() const { return width_; }

@@ -4,7 +4,8 @@
 
 namespace rescate::gl {
 
-const char* const kSceneVertex = R"(#version 330 core
+// Compiled after "#version" and the FLAT_COLOR switch, as the fragment side is.
+const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -21,7 +22,11 @@ uniform float uTime;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+#if FLAT_COLOR
+flat out vec4 vColor;
+#else
 out vec4 vColor;
+#endif
 out vec3 vShadow;  // where the point falls in the shadow map, and its depth there
 // What the hit flash, frost and fire do to the colour, worked out once a triangle rather than at
 // every pixel: x frost's share, y what burning leaves of the colour, z the flash's share, w the
@@ -43,14 +48,18 @@ void main() {
 )";
 
 // Compiled once per variant, after "#version", MODE (0 lit, 1 unlit, 2 flat blended: additive,
-// particles, text; 3 beam, 4 area cone, 5 blob shadow), the 0/1 switches SHADOWS, TILES and
-// MASKED, and the light counts DIR_LIGHTS and LOCAL_LIGHTS. Software GL runs both sides of a
-// branch, so each variant holds only what it draws.
+// particles, text; 3 beam, 4 area cone, 5 blob shadow), the 0/1 switches SHADOWS, TILES,
+// MASKED (lit and unlit), TEXTURED and FLAT_COLOR (lit), and the light counts DIR_LIGHTS and LOCAL_LIGHTS.
+// Software GL runs both sides of a branch, so each variant holds only what it draws.
 const char* const kSceneFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+#if FLAT_COLOR
+flat in vec4 vColor;
+#else
 in vec4 vColor;
+#endif
 in vec3 vShadow;
 flat in vec4 vTint;
 flat in vec3 vGlow;
@@ -110,7 +119,11 @@ vec3 Tiles(vec3 albedo, vec3 n, float size) {
 }
 #endif
 void main() {
+#if TEXTURED
     vec4 base = vColor * texture(uTex, vUv);
+#else
+    vec4 base = vColor;
+#endif
     vec3 albedo = base.rgb;
 #if MASKED
     albedo = mix(albedo, uMasked.rgb, texture(uMaskTex, vUv).r * uMasked.a);

@@ -1,5 +1,7 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -61,22 +63,27 @@ std::unique_ptr<Mesh> Lathe(const std::vector<Vec4>& profile, int segments) {
         }
     }
     const auto stride = static_cast<uint32_t>(segments + 1);
+    // A ring of radius 0 (a pole, a tip) makes one triangle of each quad beside it a line,
+    // which costs setup and never covers a pixel.
+    auto point = [&](uint32_t r) { return std::fabs(profile[r].x) < 1e-6f; };
     for (uint32_t r = 0; r + 1 < static_cast<uint32_t>(rings); ++r)
         for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
             uint32_t a = r * stride + s, b = a + 1, c = a + stride, d = c + 1;
             // Rings go upward and segments turn clockwise seen from above: outward-facing
             // triangles are counter-clockwise in this order.
-            m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+            if (!point(r)) m->indices.insert(m->indices.end(), {a, c, b});
+            if (!point(r + 1)) m->indices.insert(m->indices.end(), {b, c, d});
         }
     return m;
 }
 
-std::unique_ptr<Mesh> Sphere(float radius = 0.5f, float cylinder = 0.0f) {
-    // Capsule when `cylinder` > 0: two hemispheres apart by that height.
-    // Sixteen sides and six rings a half: round at any size a body part or prop takes on
-    // screen, at half the triangles of finer ones (every character is built of these).
+// How far the chords of a circle of this radius, each spanning `angle` radians, stray inside it.
+float Sagitta(float radius, float angle) { return radius * (1 - std::cos(angle * 0.5f)); }
+
+std::unique_ptr<Mesh> Sphere(float radius, float cylinder, int sides, int half) {
+    // Capsule when `cylinder` > 0: two hemispheres apart by that height; `half` rings from the
+    // equator to a pole.
     std::vector<Vec4> prof;
-    const int half = 6;
     for (int i = 0; i <= half * 2; ++i) {
         float t = -kPi / 2 + kPi * static_cast<float>(i) / static_cast<float>(half * 2);
         float y = std::sin(t) * radius + (i < half ? -cylinder / 2 : (i > half ? cylinder / 2 : 0));
@@ -86,7 +93,20 @@ std::unique_ptr<Mesh> Sphere(float radius = 0.5f, float cylinder = 0.0f) {
             prof.push_back({radius, cylinder / 2, 1, 0});
         }
     }
-    return Lathe(prof, 16);
+    auto m = Lathe(prof, sides);
+    m->roundingError = std::max(Sagitta(radius, 2 * kPi / static_cast<float>(sides)),
+                                Sagitta(radius, kPi / 2 / static_cast<float>(half)));
+    return m;
+}
+
+std::unique_ptr<Mesh> Sphere(float radius = 0.5f, float cylinder = 0.0f) {
+    // Sixteen sides and six rings a half: round at any size a body part or prop takes on
+    // screen, at half the triangles of finer ones (every character is built of these). Far
+    // away or small, fewer do.
+    auto m = Sphere(radius, cylinder, 16, 6);
+    for (auto [sides, half] : {std::pair{16, 4}, {12, 3}, {10, 3}})
+        m->coarser.push_back(Sphere(radius, cylinder, sides, half));
+    return m;
 }
 
 void Cap(Mesh& m, float y, float radius, bool up, int segments) {
@@ -107,19 +127,25 @@ void Cap(Mesh& m, float y, float radius, bool up, int segments) {
     }
 }
 
-std::unique_ptr<Mesh> Cylinder() {
+std::unique_ptr<Mesh> Cylinder(int sides = 24) {
     // Unit diameter, two units tall, like the usual game-engine cylinder.
-    auto m = Lathe({{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}}, 24);
-    Cap(*m, 1, 0.5f, true, 24);
-    Cap(*m, -1, 0.5f, false, 24);
+    auto m = Lathe({{0.5f, -1, 1, 0}, {0.5f, 1, 1, 0}}, sides);
+    Cap(*m, 1, 0.5f, true, sides);
+    Cap(*m, -1, 0.5f, false, sides);
+    m->roundingError = Sagitta(0.5f, 2 * kPi / static_cast<float>(sides));
+    if (sides == 24)
+        for (int n : {16, 12, 10}) m->coarser.push_back(Cylinder(n));
     return m;
 }
 
-std::unique_ptr<Mesh> Cone() {
+std::unique_ptr<Mesh> Cone(int sides = 24) {
     // Base radius 0.5 at y = 0, tip at y = 1.
     float ny = 0.5f;
-    auto m = Lathe({{0.5f, 0, 1, ny}, {0.0f, 1, 1, ny}}, 24);
-    Cap(*m, 0, 0.5f, false, 24);
+    auto m = Lathe({{0.5f, 0, 1, ny}, {0.0f, 1, 1, ny}}, sides);
+    Cap(*m, 0, 0.5f, false, sides);
+    m->roundingError = Sagitta(0.5f, 2 * kPi / static_cast<float>(sides));
+    if (sides == 24)
+        for (int n : {16, 12, 10}) m->coarser.push_back(Cone(n));
     return m;
 }
 
@@ -420,9 +446,18 @@ const Mesh* Mesh::Get(const std::string& nameOrPath, const AssetDatabase* assets
     auto it = cache.find(nameOrPath);
     if (it != cache.end()) return it->second.get();
     std::unique_ptr<Mesh> mesh = MakePrimitive(nameOrPath);
+    auto finish = [&](Mesh& m) {
+        if (m.subMeshes.empty()) m.subMeshes.push_back({0, static_cast<uint32_t>(m.indices.size())});
+        m.name = nameOrPath;
+        m.ComputeBounds();
+    };
     if (mesh) {
         // Texture coordinates start at the image's top-left, as in glTF and image files.
         for (auto& v : mesh->vertices) v.uv.y = 1.0f - v.uv.y;
+        for (auto& c : mesh->coarser) {
+            for (auto& v : c->vertices) v.uv.y = 1.0f - v.uv.y;
+            finish(*c);
+        }
     } else {
         bool gltf = nameOrPath.ends_with(".gltf") || nameOrPath.ends_with(".glb");
         if (!gltf) {
@@ -447,10 +482,7 @@ const Mesh* Mesh::Get(const std::string& nameOrPath, const AssetDatabase* assets
         return nullptr;
 #endif
     }
-    if (mesh->subMeshes.empty())
-        mesh->subMeshes.push_back({0, static_cast<uint32_t>(mesh->indices.size())});
-    mesh->name = nameOrPath;
-    mesh->ComputeBounds();
+    finish(*mesh);
     const Mesh* raw = mesh.get();
     cache.emplace(nameOrPath, std::move(mesh));
     return raw;

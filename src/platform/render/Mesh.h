@@ -29,8 +29,22 @@ public:
     };
     std::vector<SubMesh> subMeshes;
     Vec3 boundsMin{0}, boundsMax{0};
+    // How far (in the mesh's own units) its outline strays from the round shape it stands for;
+    // 0 for shapes it draws exactly.
+    float roundingError = 0;
+    // Coarser versions of a round primitive, finest first, for when it is small on screen or
+    // in the shadow map: software GL pays for every triangle, however few pixels it covers.
+    std::vector<std::unique_ptr<Mesh>> coarser;
 
     void ComputeBounds();
+    // The coarsest version whose outline strays at most `allowed` units from the shape (this
+    // mesh when none does).
+    const Mesh& ForError(float allowed) const {
+        const Mesh* pick = this;
+        for (const auto& m : coarser)
+            if (m->roundingError <= allowed) pick = m.get();
+        return *pick;
+    }
 
     // A built-in primitive ("box", "sphere", "capsule", "cylinder", "cone", "plane", "quad")
     // or a glTF file (.gltf / .glb) under the asset root. Null, with `error` set, when unknown

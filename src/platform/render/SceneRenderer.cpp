@@ -245,13 +245,17 @@ SceneRenderer::Program* SceneRenderer::Use(int variant) {
                          static_cast<uint32_t>(localLights) << 12;
     Program& p = programs_[key];
     if (!p.id && !p.failed) {
-        std::string fragment = "#version 330 core\n#define MODE " + std::to_string(mode) + "\n#define SHADOWS " +
+        const std::string head = std::string("#version 330 core\n#define FLAT_COLOR ") +
+                                 ((variant & kMeshVariant) ? "1" : "0") + "\n";
+        const std::string vertex = head + gl::kSceneVertex;
+        std::string fragment = head + "#define MODE " + std::to_string(mode) + "\n#define SHADOWS " +
                                ((variant & kShadowVariant) ? "1" : "0") + "\n#define TILES " +
                                ((variant & kTilesVariant) ? "1" : "0") + "\n#define MASKED " +
-                               ((variant & kMaskedVariant) ? "1" : "0") + "\n#define DIR_LIGHTS " +
+                               ((variant & kMaskedVariant) ? "1" : "0") + "\n#define TEXTURED " +
+                               ((variant & kUntexturedVariant) ? "0" : "1") + "\n#define DIR_LIGHTS " +
                                std::to_string(dirLights) + "\n#define LOCAL_LIGHTS " + std::to_string(localLights) +
                                "\n" + gl::kSceneFragment;
-        p.id = gl::BuildProgram(gl::kSceneVertex, fragment.c_str(), buildError_);
+        p.id = gl::BuildProgram(vertex.c_str(), fragment.c_str(), buildError_);
         if (!p.id) {
             p.failed = true;
             Log::Error("scene shader variant " + std::to_string(variant) + ": " + buildError_);
@@ -336,6 +340,7 @@ GLuint SceneRenderer::FontTexture() {
 
 void SceneRenderer::Render(int width, int height) {
     drawCalls_ = 0;
+    triangles_ = 0;
     meshesDrawn_ = 0;
     faded_ = 0;
     current_ = nullptr;  // the UI and the inspector use programs of their own between frames
@@ -488,15 +493,16 @@ bool SceneRenderer::DrawShadowMap(Camera& cam) {
         }
         const bool keptStill = track.stillFrames >= kStillFrames;
         auto& list = keptStill ? casters_ : movers_;
-        const GpuMesh& g = Upload(*mesh);
-        for (size_t s = 0; s < mesh->subMeshes.size(); ++s) {
+        const Mesh& drawn = mesh->ForError(roundingPixels * texel / std::max(scale, 1e-6f));
+        const GpuMesh& g = Upload(drawn);
+        for (size_t s = 0; s < drawn.subMeshes.size(); ++s) {
             const Material& mat = r->materials[std::min(s, r->materials.size() - 1)];
             if (EffectiveBlend(mat) != Blend::Opaque) continue;
-            const auto& sub = mesh->subMeshes[s];
+            const auto& sub = drawn.subMeshes[s];
             list.push_back({&mat, &g, &model, 0, 0, Vec4(0), sub.firstIndex, sub.indexCount, 0,
                             static_cast<uint32_t>(list.size()), 0, 0, false});
             if (keptStill) {
-                const void* key[] = {r, mesh};
+                const void* key[] = {r, &drawn};
                 still = Fnv(Fnv(Fnv(still, key, sizeof key), &sub.firstIndex, sizeof sub.firstIndex), &model, sizeof model);
             }
         }
@@ -618,23 +624,32 @@ void SceneRenderer::Collect(Camera& cam, const Vec3& eye, const ViewInfo& view, 
             // Off-screen meshes cost a draw call each on software GL: test their bounding sphere.
             Vec3 centre = Vec3(model * Vec4((mesh->boundsMin + mesh->boundsMax) * 0.5f, 1));
             float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
-            if (!SphereVisible(planes, centre, glm::length(mesh->boundsMax - mesh->boundsMin) * 0.5f * scale)) continue;
-            const GpuMesh& g = Upload(*mesh);
+            const float radius = glm::length(mesh->boundsMax - mesh->boundsMin) * 0.5f * scale;
+            if (!SphereVisible(planes, centre, radius)) continue;
+            const float pixels = cam.orthographic
+                                     ? pixelsPerMetre_
+                                     : pixelsPerMetre_ / std::max(math::Distance(centre, eye) - radius, cam.nearClipPlane);
+            const Mesh& drawn = mesh->ForError(roundingPixels / std::max(pixels * scale, 1e-6f));
+            const GpuMesh& g = Upload(drawn);
             const bool hides = keepsSubjects && HidesSubject(cam, *r, model, *mesh, eye);
             if (hides) ++faded_;
-            for (size_t s = 0; s < mesh->subMeshes.size(); ++s) {
+            for (size_t s = 0; s < drawn.subMeshes.size(); ++s) {
                 const Material& mat = r->materials[std::min(s, r->materials.size() - 1)];
-                const auto& sub = mesh->subMeshes[s];
+                const auto& sub = drawn.subMeshes[s];
                 const bool opaque = EffectiveBlend(mat) == Blend::Opaque;
                 auto& list = opaque && !hides ? opaque_ : blended_;
                 const std::string& mask = mat.GetTexture(n.maskTex);
                 Vec4 masked = mat.HasProperty(n.maskedColorA) ? mat.GetColor(n.maskedColorA).vec() : Vec4(1, 1, 1, 0);
                 int variant = ModeOf(mat.shader());
+                const GLuint texture = textures_->Get(mat.GetTexture(n.mainTex));
                 if (variant <= 1) {
                     if (mat.HasProperty(n.grid) && mat.GetFloat(n.grid) > 0) variant |= kTilesVariant;
                     if (masked.w > 0) variant |= kMaskedVariant;
+                    // Lit ones only: their pixels cost the most, and unlit meshes share their few
+                    // programs with camera-facing geometry.
+                    if ((variant & 7) == 0) variant |= kMeshVariant | (texture == textures_->white() ? kUntexturedVariant : 0);
                 }
-                list.push_back({&mat, &g, &model, textures_->Get(mat.GetTexture(n.mainTex)),
+                list.push_back({&mat, &g, &model, texture,
                                 mask.empty() ? textures_->white() : textures_->Get(mask), masked, sub.firstIndex,
                                 sub.indexCount, math::SqrMagnitude(Vec3(model[3]) - eye),
                                 static_cast<uint32_t>(list.size()), 0, variant, opaque && hides});
@@ -708,6 +723,7 @@ void SceneRenderer::DrawInstanced(const DrawItem& item, uint32_t count) {
                             reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)),
                             static_cast<GLsizei>(count));
     ++drawCalls_;
+    triangles_ += static_cast<int>(item.indexCount / 3 * count);
 }
 
 bool SceneRenderer::SetItemUniforms(const DrawItem& item) {
@@ -760,6 +776,7 @@ void SceneRenderer::DrawDynamic(const DrawItem& item) {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)));
     ++drawCalls_;
+    triangles_ += static_cast<int>(item.indexCount / 3);
 }
 
 void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
@@ -789,6 +806,10 @@ void SceneRenderer::DrawCamera(Camera& cam, int width, int height) {
     const Mat4 vp = cam.ViewProjection();
     Vec4 planes[6];
     FrustumPlanes(vp, planes);
+    // Pixels a metre covers across the view, one metre away (at any distance when orthographic).
+    pixelsPerMetre_ = static_cast<float>(h) /
+                      (cam.orthographic ? 2 * std::max(cam.orthographicSize, 1e-6f)
+                                        : 2 * std::tan(math::Clamp(cam.fieldOfView, 1.0f, 179.0f) * 0.5f * math::kDeg2Rad));
 
     // Each program picks up this camera's matrices and lights when it is first used for it.
     ++cameraStamp_;

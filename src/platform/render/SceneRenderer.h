@@ -41,11 +41,15 @@ public:
     int meshesDrawn() const { return meshesDrawn_; }
     // Meshes drawn see-through in the last frame because they hid a camera's subject.
     int fadedLastFrame() const { return faded_; }
+    int trianglesDrawn() const { return triangles_; }
 
     // The main directional light casts a shadow map; off, only blob shadows darken the ground.
     bool shadows = true;
     // Opacity of a mesh that hides a camera's subject [0..1].
     float fadedOpacity = 0.22f;
+    // A round mesh is drawn with the fewest triangles whose outline strays at most this far
+    // (in pixels, or shadow-map texels) from the true shape.
+    float roundingPixels = 0.5f;
 
     static constexpr int kShadowMapSize = 1024;  // texels a side
     static constexpr float kShadowStep = 2;      // metres the shadow map's square moves by
@@ -111,7 +115,10 @@ private:
         GLint viewProj, tile, angle, time, ambient, masked, lightPos, lightColor, lightDir, shadowMatrix, shadowOffset;
         uint32_t stamp = 0;
     };
-    static constexpr int kShadowVariant = 8, kTilesVariant = 16, kMaskedVariant = 32;
+    // Untextured: a plain colour, with no look-up of the white texture at every pixel. Mesh: no
+    // vertex colours, so the colour is the instance's, not interpolated across each triangle.
+    static constexpr int kShadowVariant = 8, kTilesVariant = 16, kMaskedVariant = 32, kUntexturedVariant = 64,
+                         kMeshVariant = 128;
     // The program of a variant for this camera's light counts, in use, with this camera's
     // uniforms; null if it cannot be built.
     Program* Use(int variant);
@@ -125,6 +132,7 @@ private:
     std::string buildError_;
     bool shadowed_ = false;  // the camera being drawn has a shadow map
     Mat4 viewProj_{1};
+    float pixelsPerMetre_ = 1;  // of the camera being drawn, one metre from it
     int lightCount_ = 0;
     int dirLights_ = 0;  // of lightCount_, the directional ones (first)
     int localLightsInScene_ = 0;  // point and spot lights on, seen or not (at most 8 - dirLights_)
@@ -164,6 +172,7 @@ private:
     int drawCalls_ = 0;
     int meshesDrawn_ = 0;
     int faded_ = 0;
+    int triangles_ = 0;
 };
 
 }  // namespace rescate
