@@ -90,9 +90,14 @@ void AllocTraceReport(const char* title) {
     for (auto& [k, c] : counts) sorted.emplace_back(c, k);
     std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.first > b.first; });
     std::fprintf(stderr, "== %s: %zu allocations traced, %zu stacks\n", title, n, sorted.size());
+    // Printed from the allocating call up to the frame loop, not the benchmark around it.
     for (int i = 0; i < top && i < static_cast<int>(sorted.size()); ++i) {
         std::fprintf(stderr, "-- %d allocations\n", sorted[i].first);
-        for (void* f : sorted[i].second) std::fprintf(stderr, "     %s\n", Describe(f).c_str());
+        for (void* f : sorted[i].second) {
+            const std::string d = Describe(f);
+            std::fprintf(stderr, "     %s\n", d.c_str());
+            if (d.find("World::Step(") != std::string::npos) break;
+        }
     }
 }
 }  // namespace rescate::bench

@@ -5,6 +5,7 @@
 
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneManager.h"
 
@@ -39,6 +40,7 @@ World::World(WorldOptions options) : random_(options.seed) {
     assets_->AddGeneratedRoot(RESCATE_LEVEL_DIR);
 #endif
     scenes_ = std::make_unique<SceneManager>(*this);
+    pool_ = std::make_unique<ObjectPool>(*this);
     behaviourSection_ = profile_.Section("Behaviours");
     coroutineSection_ = profile_.Section("Coroutines");
     for (auto& l : lists_) l.reserve(1024);
@@ -62,6 +64,7 @@ World::~World() {
         if (go && !go->transform().parent()) DestroyTreeNow(*go);
     objects_.clear();
     tagged_.clear();
+    pool_->Clear();
     assets_->Clear();
     systems_.clear();
     systemIndex_.clear();
@@ -165,9 +168,26 @@ GameObject* World::CloneUnlisted(const GameObject& original, Transform* parent, 
     return root;
 }
 
-GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+GameObject* World::InstanceOf(const GameObject& original) {
+    const bool pooled = original.prototype_ && original.pooled_;
+    if (pooled)
+        if (GameObject* go = pool_->Take(original)) return go;
     GameObject* root = CloneUnlisted(original, nullptr, false);
     root->name_ += "(Clone)";
+    if (pooled) pool_->Adopt(original, *root);
+    return root;
+}
+
+bool World::SetPooled(GameObject& templ, bool pooled) {
+    if (!templ.prototype_) return false;
+    templ.pooled_ = pooled;
+    return true;
+}
+
+size_t World::PooledDormant(const GameObject& templ) const { return pool_->Dormant(templ); }
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+    GameObject* root = InstanceOf(original);
     root->transform_.dirty_ = true;
     if (parent) {
         // Keep the template's local values under the new parent.
@@ -182,8 +202,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
 
 GameObject* World::Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                                Transform* parent) {
-    GameObject* root = CloneUnlisted(original, nullptr, false);
-    root->name_ += "(Clone)";
+    GameObject* root = InstanceOf(original);
     if (parent) {
         root->transform_.parent_ = parent;
         parent->children_.push_back(&root->transform_);
@@ -400,7 +419,9 @@ void World::DestroyTreeNow(GameObject& go) {
     MarkDestroying(go);
     if (!tearingDown_) Deactivate(go);
     // OnDestroy, parent first, for behaviours that woke.
-    std::vector<GameObject*> stack{&go};
+    // Scratch by depth: an OnDestroy may destroy something else at once.
+    std::vector<GameObject*>& stack = Scratch();
+    stack.push_back(&go);
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
@@ -420,6 +441,7 @@ void World::DestroyTreeNow(GameObject& go) {
         for (auto it = g->transform_.children_.rbegin(); it != g->transform_.children_.rend(); ++it)
             stack.push_back(&(*it)->gameObject());
     }
+    ReleaseScratch();
     if (Transform* p = go.transform_.parent_) {
         auto& s = p->children_;
         s.erase(std::remove(s.begin(), s.end(), &go.transform_), s.end());
@@ -428,7 +450,29 @@ void World::DestroyTreeNow(GameObject& go) {
     FreeTree(&go);
 }
 
+void World::UnlistTree(GameObject& go) {
+    for (Behaviour* b : go.behaviours_) UnlistBehaviour(*b);
+    if (go.listed_ && go.objectIndex_ < objects_.size() && objects_[go.objectIndex_] == &go) {
+        UnindexTag(go, go.tag_);
+        objects_[go.objectIndex_] = nullptr;
+        objectsDirty_ = true;
+    }
+    go.listed_ = false;
+    for (Transform* c : go.transform_.children_) UnlistTree(c->gameObject());
+}
+
+bool World::ReturnToPool(GameObject& root) {
+    UnlistTree(root);
+    if (pool_->Return(root)) return true;
+    root.pool_ = -1;
+    return false;
+}
+
 void World::FreeTree(GameObject* go) {
+    if (go->pool_ >= 0) {
+        if (go->prototype_) pool_->Drop(*go);
+        else if (!tearingDown_ && ReturnToPool(*go)) return;
+    }
     for (Transform* c : go->transform_.children_) {
         c->parent_ = nullptr;
         FreeTree(&c->gameObject());
@@ -451,13 +495,13 @@ void World::FreeTree(GameObject* go) {
 void World::ProcessDestroyQueue() {
     // Destroys asked for during OnDestroy are handled in the same pass.
     while (!destroyQueue_.empty() || !pendingBehaviourDestroys_.empty()) {
-        std::vector<Ref<GameObject>> q;
-        q.swap(destroyQueue_);
-        for (auto& r : q)
+        destroyBatch_.clear();
+        destroyBatch_.swap(destroyQueue_);
+        for (auto& r : destroyBatch_)
             if (GameObject* go = r.get()) DestroyTreeNow(*go);
-        std::vector<Ref<Behaviour>> bq;
-        bq.swap(pendingBehaviourDestroys_);
-        for (auto& r : bq)
+        behaviourDestroyBatch_.clear();
+        behaviourDestroyBatch_.swap(pendingBehaviourDestroys_);
+        for (auto& r : behaviourDestroyBatch_)
             if (Behaviour* b = r.get()) DestroyImmediate(b);  // it may have gone with its object
         if (destroyQueue_.capacity() < 256) destroyQueue_.reserve(256);
     }
