@@ -17,6 +17,7 @@ class PhysicsWorld;
 class Collider : public Behaviour {
     RESCATE_CLASS(Collider, Behaviour)
 public:
+    ~Collider() override;
     bool isTrigger() const { return isTrigger_; }
     void SetTrigger(bool trigger);
     // Shape offset in the object's own space (before its scale is applied).
@@ -67,6 +68,10 @@ private:
     float friction_ = 0.6f;
     float bounciness_ = 0;
     int proxy_ = -1;  // slot in the physics world while registered
+    // The shape of the last registration, for the next one at the same scale (a ragdoll's
+    // bones, a pooled projectile): owned here while unregistered.
+    btCollisionShape* spareShape_ = nullptr;
+    Vec3 spareScale_{0};
 };
 
 }  // namespace rescate
