@@ -35,8 +35,8 @@ Collider* ColliderOf(GameObject& go) { return go.GetComponent<Collider>(); }
 
 // The weapon in the hand: active, and not the hidden melee blade. The holstered ones are
 // inactive children and stay with the body.
-PrWeapon* HeldWeapon(GameObject& character) {
-    std::vector<PrWeapon*> weapons;
+PrWeapon* HeldWeapon(GameObject& character, std::vector<PrWeapon*>& weapons) {
+    weapons.clear();
     character.GetComponentsInChildren<PrWeapon>(weapons, false);
     for (PrWeapon* w : weapons)
         if (!w->hiddenWeapon) return w;
@@ -55,7 +55,7 @@ void PrCharacterRagdoll::Awake() {
 }
 
 void PrCharacterRagdoll::InitializeRagdoll() {
-    if (PrWeapon* w = HeldWeapon(gameObject())) {
+    if (PrWeapon* w = HeldWeapon(gameObject(), weapons_)) {
         weaponObject = &w->gameObject();
         SetLayerByName(w->gameObject(), "PlayerCharacter");
     }
@@ -92,7 +92,7 @@ void PrCharacterRagdoll::FreezeBones() {
 void PrCharacterRagdoll::ActivateRagdoll() {
     active = true;
     // The weapon may have changed since the ragdoll was prepared.
-    if (PrWeapon* w = HeldWeapon(gameObject())) weaponObject = &w->gameObject();
+    if (PrWeapon* w = HeldWeapon(gameObject(), weapons_)) weaponObject = &w->gameObject();
     if (Animator* a = GetComponent<Animator>()) a->SetEnabled(false);
     for (auto& bone : ragdollBones) {
         GameObject* g = bone.get();

@@ -164,9 +164,14 @@ void ObjectLoader::ApplyObjectHeader(GameObject& go, const Json& node, bool isIn
     }
     if (node.contains("pooled")) {
         field = "pooled";
-        bool pooled = false;
-        FieldTraits<bool>::Load(pooled, node["pooled"], *this);
-        if (!world_.SetPooled(go, pooled)) Fail("no \"pooled\" outside a template");
+        const Json& p = node["pooled"];
+        int ready = 0;
+        if (auto n = detail::ReadInteger(p); n && *n >= 0 && *n <= 4096)
+            ready = static_cast<int>(*n);
+        else if (!p.is_boolean())
+            Fail("true, false or a number of clones made ready 0..4096");
+        const bool pooled = p.is_boolean() ? p.get<bool>() : true;
+        if (!world_.SetPooled(go, pooled, ready)) Fail("no \"pooled\" outside a template");
     }
     if (node.contains("active")) {
         field = "active";

@@ -1,13 +1,36 @@
 #include "platform/core/ObjectPool.h"
 
+#include <utility>
+
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 
 namespace rescate {
 
+void ObjectPool::Declare(const GameObject& templ, int ready) {
+    if (templ.pool_ < 0) {
+        templ.pool_ = static_cast<int32_t>(entries_.size());
+        Entry& e = entries_.emplace_back();
+        e.templ = const_cast<GameObject*>(&templ);
+        e.dormant.reserve(32);
+    }
+    entries_[static_cast<size_t>(templ.pool_)].ready = ready > 0 ? ready : 0;
+}
+
 GameObject* ObjectPool::Take(const GameObject& templ) {
     if (templ.pool_ < 0) return nullptr;
     Entry& e = entries_[static_cast<size_t>(templ.pool_)];
+    // Made at the first instance, not at load: the template's fields are complete by then.
+    if (e.ready > 0) {
+        const int n = std::exchange(e.ready, 0);
+        if (e.dormant.capacity() < static_cast<size_t>(n)) e.dormant.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            GameObject* clone = world_.CloneUnlisted(templ, nullptr, false);
+            clone->name_ += "(Clone)";
+            clone->pool_ = templ.pool_;
+            e.dormant.push_back(clone);
+        }
+    }
     if (e.dormant.empty()) return nullptr;
     GameObject* go = e.dormant.back();
     e.dormant.pop_back();
@@ -15,12 +38,7 @@ GameObject* ObjectPool::Take(const GameObject& templ) {
 }
 
 void ObjectPool::Adopt(const GameObject& templ, GameObject& clone) {
-    if (templ.pool_ < 0) {
-        templ.pool_ = static_cast<int32_t>(entries_.size());
-        Entry& e = entries_.emplace_back();
-        e.templ = const_cast<GameObject*>(&templ);
-        e.dormant.reserve(32);
-    }
+    if (templ.pool_ < 0) Declare(templ, 0);
     clone.pool_ = templ.pool_;
 }
 

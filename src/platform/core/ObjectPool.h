@@ -20,6 +20,8 @@ public:
     ObjectPool(const ObjectPool&) = delete;
     ObjectPool& operator=(const ObjectPool&) = delete;
 
+    // Gives `templ` a pool; its first instance finds `ready` clones made for the fight ahead.
+    void Declare(const GameObject& templ, int ready);
     // A dormant clone of `templ`, unlisted and inactive; null when none waits.
     GameObject* Take(const GameObject& templ);
     // A fresh clone of `templ` will come back to its pool when destroyed.
@@ -38,6 +40,7 @@ private:
     struct Entry {
         Ref<GameObject> templ;
         std::vector<GameObject*> dormant;
+        int ready = 0;  // clones still to make before the first instance
     };
     bool Pair(const GameObject& t, GameObject& c);
     void Reset(GameObject& root);

@@ -178,9 +178,10 @@ GameObject* World::InstanceOf(const GameObject& original) {
     return root;
 }
 
-bool World::SetPooled(GameObject& templ, bool pooled) {
+bool World::SetPooled(GameObject& templ, bool pooled, int ready) {
     if (!templ.prototype_) return false;
     templ.pooled_ = pooled;
+    if (pooled) pool_->Declare(templ, ready);
     return true;
 }
 

@@ -110,8 +110,10 @@ public:
     GameObject* CreateTemplate(std::string name, Transform* parent = nullptr) { return CreateUnlisted(std::move(name), parent, true); }
     void DestroyTemplate(GameObject* root) { Discard(root); }
     // Instances of a pooled template are dormant clones taken from its pool and given back when
-    // destroyed (templates only; false for anything else). A template file says "pooled": true.
-    bool SetPooled(GameObject& templ, bool pooled);
+    // destroyed (templates only; false for anything else). `ready` clones are made at its first
+    // instance, so a fight's first minute does not grow the pool. A template file says
+    // "pooled": true, or "pooled": N for N ready.
+    bool SetPooled(GameObject& templ, bool pooled, int ready = 0);
     // Clones of `templ` waiting in its pool.
     size_t PooledDormant(const GameObject& templ) const;
 

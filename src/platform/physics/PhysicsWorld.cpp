@@ -545,7 +545,7 @@ void PhysicsWorld::Impl::RebuildBody(int i) {
         if (compound) compound->addChildShape(rel[k], p.shape.get());
         p.child = static_cast<int>(k);
     }
-    b.children.swap(kept);  // the old list's storage serves the next rebuild
+    b.children.assign(kept.begin(), kept.end());  // into the body's own storage
     b.com = Gl(com);
     b.body->setCollisionShape(alone ? proxies[static_cast<size_t>(b.children[0])].shape.get()
                                     : static_cast<btCollisionShape*>(compound));
