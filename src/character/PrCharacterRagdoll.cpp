@@ -74,7 +74,10 @@ void PrCharacterRagdoll::InitializeRagdoll() {
             if (GameObject* g = bone.get())
                 if (CharacterJoint* j = g->GetComponent<CharacterJoint>()) j->enableProjection = true;
         if (GameObject* w = weaponObject.get()) {
-            if (Collider* c = ColliderOf(*w)) c->SetEnabled(false);
+            if (Collider* c = ColliderOf(*w)) {
+                c->SetEnabled(false);
+                c->PrepareShape();
+            }
             SetLayerByName(*w, "Weapon");
         }
     }
@@ -84,7 +87,10 @@ void PrCharacterRagdoll::FreezeBones() {
     for (auto& bone : ragdollBones) {
         GameObject* g = bone.get();
         if (!g) continue;
-        if (Collider* c = ColliderOf(*g)) c->SetEnabled(false);
+        if (Collider* c = ColliderOf(*g)) {
+            c->SetEnabled(false);
+            c->PrepareShape();
+        }
         if (Rigidbody* b = g->GetComponent<Rigidbody>()) b->SetKinematic(true);
     }
 }

@@ -89,6 +89,12 @@ void Collider::OnDisable() {
 
 Collider::~Collider() { delete spareShape_; }
 
+void Collider::PrepareShape() {
+    if (proxy_ >= 0 || spareShape_) return;
+    spareScale_ = transform().lossyScale();
+    spareShape_ = CreateShape(spareScale_);
+}
+
 void Collider::ShapeChanged() {
     delete spareShape_;
     spareShape_ = nullptr;

@@ -48,6 +48,9 @@ public:
     // The shape in the object's own space, scaled by `scale` (the object's world scale),
     // with `center` applied by the caller. Owned by the caller.
     virtual btCollisionShape* CreateShape(const Vec3& scale) const = 0;
+    // Makes the shape of a collider switched off now, so switching it on later (a ragdoll's
+    // bones at death) allocates nothing. Kept until the size or the scale changes.
+    void PrepareShape();
     // The shape in the object's own unscaled space, as triangles (center applied).
     // The outward side of a triangle (a, b, c) is cross(b - a, c - a).
     virtual void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
