@@ -79,6 +79,9 @@ void PrCharacterRagdoll::InitializeRagdoll() {
                 c->PrepareShape();
             }
             SetLayerByName(*w, "Weapon");
+            // What the weapon falls with at death, made now and switched off until then.
+            if (!w->GetComponent<Rigidbody>()) w->AddComponent<Rigidbody>()->SetEnabled(false);
+            if (!w->GetComponent<PrDestroyTimer>()) w->AddComponent<PrDestroyTimer>()->SetEnabled(false);
         }
     }
 }
@@ -108,7 +111,10 @@ void PrCharacterRagdoll::ActivateRagdoll() {
     }
     if (GameObject* w = weaponObject.get()) {
         w->transform().SetParent(nullptr, true);
-        if (!w->GetComponent<Rigidbody>()) w->AddComponent<Rigidbody>();
+        if (Rigidbody* body = w->GetComponent<Rigidbody>())
+            body->SetEnabled(true);
+        else
+            w->AddComponent<Rigidbody>();
         if (Collider* c = ColliderOf(*w)) c->SetEnabled(true);
     }
 }
@@ -139,7 +145,10 @@ void PrCharacterRagdoll::SetForceToRagdoll(const Vec3& position, const Vec3& for
         if (Rigidbody* body = bone->GetComponent<Rigidbody>()) body->AddForceAtPosition(force, position, ForceMode::Impulse);
     if (GameObject* w = weaponObject.get()) {
         if (Rigidbody* body = w->GetComponent<Rigidbody>()) body->AddForceAtPosition(force * 0.1f, position, ForceMode::Impulse);
-        if (!w->GetComponent<PrDestroyTimer>()) w->AddComponent<PrDestroyTimer>();
+        if (PrDestroyTimer* timer = w->GetComponent<PrDestroyTimer>())
+            timer->SetEnabled(true);
+        else
+            w->AddComponent<PrDestroyTimer>();
     }
 }
 
