@@ -20,21 +20,33 @@ void ObjectPool::Declare(const GameObject& templ, int ready) {
 GameObject* ObjectPool::Take(const GameObject& templ) {
     if (templ.pool_ < 0) return nullptr;
     Entry& e = entries_[static_cast<size_t>(templ.pool_)];
-    // Made at the first instance, not at load: the template's fields are complete by then.
-    if (e.ready > 0) {
-        const int n = std::exchange(e.ready, 0);
-        if (e.dormant.capacity() < static_cast<size_t>(n)) e.dormant.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            GameObject* clone = world_.CloneUnlisted(templ, nullptr, false);
-            clone->name_ += "(Clone)";
-            clone->pool_ = templ.pool_;
-            e.dormant.push_back(clone);
-        }
-    }
+    MakeReady(e, templ);  // a template declared after the scene loaded
     if (e.dormant.empty()) return nullptr;
     GameObject* go = e.dormant.back();
     e.dormant.pop_back();
     return go;
+}
+
+void ObjectPool::MakeReady() {
+    for (Entry& e : entries_)
+        if (const GameObject* t = e.templ.get()) MakeReady(e, *t);
+}
+
+void ObjectPool::MakeReady(Entry& e, const GameObject& templ) {
+    if (e.ready <= 0) return;
+    const int n = std::exchange(e.ready, 0);
+    if (e.dormant.capacity() < e.dormant.size() + static_cast<size_t>(n)) e.dormant.reserve(e.dormant.size() + static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        GameObject* clone = world_.CloneUnlisted(templ, nullptr, false);
+        clone->name_ += "(Clone)";
+        clone->pool_ = templ.pool_;
+        // Storage a life needs (particle buffers) is taken now, not in the fight.
+        map_.clear();
+        Pair(templ, *clone);
+        for (auto& [from, to] : map_)
+            if (auto* b = dynamic_cast<Behaviour*>(to)) b->OnPoolReset();
+        e.dormant.push_back(clone);
+    }
 }
 
 void ObjectPool::Adopt(const GameObject& templ, GameObject& clone) {

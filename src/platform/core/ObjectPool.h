@@ -22,6 +22,8 @@ public:
 
     // Gives `templ` a pool; its first instance finds `ready` clones made for the fight ahead.
     void Declare(const GameObject& templ, int ready);
+    // Makes the clones still owed to every pool (a scene has loaded: its templates are whole).
+    void MakeReady();
     // A dormant clone of `templ`, unlisted and inactive; null when none waits.
     GameObject* Take(const GameObject& templ);
     // A fresh clone of `templ` will come back to its pool when destroyed.
@@ -43,6 +45,7 @@ private:
         int ready = 0;  // clones still to make before the first instance
     };
     bool Pair(const GameObject& t, GameObject& c);
+    void MakeReady(Entry& e, const GameObject& templ);
     void Reset(GameObject& root);
     void Free(std::vector<GameObject*>& clones);
 

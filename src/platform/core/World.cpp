@@ -47,6 +47,7 @@ World::World(WorldOptions options) : random_(options.seed) {
     objects_.reserve(1024);
     startQueue_.reserve(256);
     destroyQueue_.reserve(256);
+    pendingBehaviourDestroys_.reserve(64);
     coroutines_.reserve(64);
     timers_.reserve(64);
 }
@@ -276,6 +277,7 @@ void World::CommitMany(const std::vector<GameObject*>& roots) {
 }
 
 void World::NotifySceneLoaded() {
+    pool_->MakeReady();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnSceneLoaded();
 }
 

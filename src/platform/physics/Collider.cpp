@@ -87,7 +87,10 @@ void Collider::OnDisable() {
     if (PhysicsWorld* pw = world().system<PhysicsWorld>()) pw->ColliderDisabled(*this);
 }
 
-Collider::~Collider() { delete spareShape_; }
+Collider::~Collider() {
+    delete spareShape_;
+    delete spareObject_;
+}
 
 void Collider::PrepareShape() {
     if (proxy_ >= 0 || spareShape_) return;

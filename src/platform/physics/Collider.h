@@ -7,6 +7,7 @@
 #include "platform/core/Math.h"
 #include "platform/physics/Bounds.h"
 
+class btCollisionObject;
 class btCollisionShape;
 
 namespace rescate {
@@ -75,6 +76,7 @@ private:
     // bones, a pooled projectile): owned here while unregistered.
     btCollisionShape* spareShape_ = nullptr;
     Vec3 spareScale_{0};
+    btCollisionObject* spareObject_ = nullptr;  // a static collider's or a trigger's own object
 };
 
 }  // namespace rescate

@@ -273,7 +273,12 @@ void PhysicsWorld::Impl::Place(int i) {
     }
     p.shape.reset(ShapeFor(c, p.scale));
     if (!p.shape) return;  // an empty mesh: nothing to collide with
-    p.object = std::make_unique<btCollisionObject>();
+    if (btCollisionObject* spare = std::exchange(c.spareObject_, nullptr)) {
+        spare->~btCollisionObject();  // a new object's start, in the old storage
+        p.object.reset(new (spare) btCollisionObject());
+    } else {
+        p.object = std::make_unique<btCollisionObject>();
+    }
     btCollisionObject& o = *p.object;
     o.setCollisionShape(p.shape.get());
     int flags = p.body >= 0 ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -309,7 +314,7 @@ void PhysicsWorld::Impl::Unplace(int i) {
     if (p.object) {
         dynamics->removeCollisionObject(p.object.get());
         if (p.body >= 0) drop(bodies[static_cast<size_t>(p.body)].attached);
-        p.object.reset();
+        delete std::exchange(p.collider->spareObject_, p.object.release());
         KeepSpareShape(p);
     } else if (p.body >= 0) {
         Body& b = bodies[static_cast<size_t>(p.body)];
@@ -406,6 +411,10 @@ void PhysicsWorld::BodyEnabled(Rigidbody& rb) {
     }
     Body& b = m.bodies[static_cast<size_t>(i)];
     b.rb = &rb;
+    // Room for the colliders a body takes on later (a ragdoll bone's at death), and for every
+    // body to be written back in one step.
+    if (b.children.capacity() < 4) b.children.reserve(4);
+    if (m.written.capacity() < m.bodies.size()) m.written.reserve(2 * m.bodies.size());
     if (btCompoundShape* spare = std::exchange(rb.spareCompound_, nullptr)) {
         for (int k = spare->getNumChildShapes() - 1; k >= 0; --k) spare->removeChildShapeByIndex(k);
         b.compound.reset(spare);

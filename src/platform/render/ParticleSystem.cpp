@@ -45,6 +45,7 @@ void ParticleSystem::OnPoolReset() {
     time_ = 0;
     emitCarry_ = 0;
     burstDone_ = false;
+    Reserve();
 }
 
 void ParticleSystem::Reserve() {
