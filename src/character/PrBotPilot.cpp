@@ -79,14 +79,14 @@ GameObject* PrBotPilot::NearestEnemy(float& distance) const {
     distance = sightRange;
     const Vec3 me = transform().position();
     for (GameObject* e : enemies) {
+        // The distance first: only one nearer than the best so far is worth the other checks.
+        const float d = math::Distance(me, e->transform().position());
+        if (d >= distance) continue;
         if (DamageTarget t = DamageTargets::Find(*e, TargetKind::EnemyAI); t && t.dead()) continue;
         // On an errand through a level it leaves alone whom it cannot see.
         if (!route_.empty() && !Seen(*e)) continue;
-        float d = math::Distance(me, e->transform().position());
-        if (d < distance) {
-            distance = d;
-            best = e;
-        }
+        distance = d;
+        best = e;
     }
     return best;
 }

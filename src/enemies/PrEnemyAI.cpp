@@ -295,11 +295,18 @@ void PrEnemyAI::RefreshTargets() {
         // The companions about to be hunted count their own targets again; each decides for itself.
         w.FindGameObjectsWithTag(tags::AIPlayer, scratch_);
         for (GameObject* go : scratch_)
-            if (auto* ai = go->GetComponent<PrEnemyAI>(); ai && ai != this) ai->GetClosestPlayer();
+            if (auto* ai = go->GetComponent<PrEnemyAI>(); ai && ai != this) ai->RecountAsked();
         for (GameObject* go : scratch_) play.emplace_back(go);
     }
     shared_ = EnemySensing::Of(w).Share(play);
     PickClosestTarget();
+}
+
+void PrEnemyAI::RecountAsked() {
+    const int frame = world().time().frameCount;
+    if (askedFrame_ == frame) return;
+    askedFrame_ = frame;
+    GetClosestPlayer();
 }
 
 void PrEnemyAI::GetClosestPlayer() {

@@ -156,6 +156,9 @@ public:
     // --- perception and state (used by spawners, characters, the game controller) -------------
     void FindPlayers();
     void GetClosestPlayer();
+    // Another enemy counted its targets again: a companion counts its own once a frame however
+    // many ask (their asks would differ only by the steps taken in between).
+    void RecountAsked();
     void GetClosestFriends();
     void CheckPlayerVisibility(float actualLookAngle);
     void SetWaypoints();
@@ -235,6 +238,7 @@ private:
     void ActTowerDefense(const EnemySenses& s, float remaining);
     void ActFriendlyFollow(const EnemySenses& s);
     EnemySenses senses_;  // this frame's, reused
+    int askedFrame_ = -1;        // the frame RecountAsked last counted
     int sensedFrame_ = -1;       // the frame SenseAhead filled senses_ for
     bool sensingAhead_ = false;  // inside SenseAhead: nothing outside this enemy is touched
     bool refreshDue_ = false;    // a dead target seen ahead: the target list is searched in Update

@@ -130,5 +130,30 @@ TEST_F(Lifecycle, RemovingABehaviourAtRunTime) {
     world.RunFrames(2);  // no crash, no dangling list entry
 }
 
+// A search by name finds the earliest created active object of that name, through renames,
+// deactivation and destruction in any order.
+TEST_F(Lifecycle, FindByNameTakesTheEarliestActiveOfThatName) {
+    GameObject* a = world.CreateObject("Guard");
+    GameObject* b = world.CreateObject("Guard");
+    GameObject* c = world.CreateObject("Other");
+    world.RunFrames(1);
+    EXPECT_EQ(world.Find("Guard"), a);
+    c->SetName("Guard");
+    a->SetActive(false);
+    EXPECT_EQ(world.Find("Guard"), b);
+    world.DestroyImmediate(b);
+    EXPECT_EQ(world.Find("Guard"), c);
+    a->SetActive(true);
+    EXPECT_EQ(world.Find("Guard"), a);
+    a->SetName("Captain");
+    EXPECT_EQ(world.Find("Guard"), c);
+    EXPECT_EQ(world.Find("Captain"), a);
+    EXPECT_EQ(world.Find("Other"), nullptr);
+    world.Destroy(c);
+    world.RunFrames(1);  // the list closes up after the destroyed
+    GameObject* d = world.CreateObject("Guard");
+    EXPECT_EQ(world.Find("Guard"), d);
+}
+
 }  // namespace
 }  // namespace rescate::test

@@ -185,6 +185,43 @@ TEST_F(Bodies, CharacterJointHoldsTheBonesTogether) {
     EXPECT_LT(lower->transform().position().y, -2);
 }
 
+// A ragdoll's bones wait out of the simulation while their soldier lives (kinematic, no
+// collider): walked away meanwhile, the shoulder holds the forearm where it is now when the
+// forearm goes limp, not where the soldier was when the bones were made.
+TEST_F(Bodies, AShapelessKinematicBoneJoinsTheRagdollWhereItStandsNow) {
+    physics().SetGravity({0, -9.81f, 0});
+    GameObject* upper = world.CreateObject("UpperArm");
+    auto* shoulder = upper->AddComponent<Rigidbody>();
+    shoulder->SetKinematic(true);
+    GameObject* lower = world.CreateObject("LowerArm");
+    lower->transform().SetParent(&upper->transform(), false);
+    lower->transform().SetLocalPosition({0, -1, 0});
+    auto* cap = lower->AddComponent<CapsuleCollider>();
+    cap->SetHeight(1);
+    cap->SetRadius(0.2f);
+    cap->SetEnabled(false);
+    auto* forearm = lower->AddComponent<Rigidbody>();
+    forearm->SetKinematic(true);
+    auto* joint = lower->AddComponent<CharacterJoint>();
+    joint->connectedBody = shoulder;
+    joint->anchor = {0, 0.5f, 0};
+    joint->axis = {0, 1, 0};
+    joint->swingAxis = {1, 0, 0};
+    Steps(5);
+    for (int i = 1; i <= 30; ++i) {  // the soldier walks on
+        upper->transform().SetPosition({i * 0.2f, 0, 0});
+        Steps(1);
+    }
+    EXPECT_LT(math::Distance(shoulder->worldCenterOfMass(), {6, 0, 0}), 1e-4f);
+    cap->SetEnabled(true);
+    forearm->SetKinematic(false);
+    forearm->AddForce({2, 0, 0}, ForceMode::VelocityChange);
+    Steps(60);
+    const Vec3 elbow = lower->transform().TransformPoint({0, 0.5f, 0});
+    EXPECT_LT(math::Distance(elbow, {6, -0.5f, 0}), 0.05f);
+    EXPECT_LT(lower->transform().position().y, -0.5f);  // it hangs, it did not float off
+}
+
 }  // namespace
 }  // namespace rescate::test
 

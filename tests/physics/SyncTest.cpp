@@ -59,6 +59,27 @@ TEST_F(Sync, ChangesFromAboveAndAsideReachTheColliders) {
     }
 }
 
+// A kinematic body with no collider of its own (a living soldier's ragdoll bone) is left out of
+// the physics until it needs it; a trigger below it must still follow every turn of the base,
+// the second as well as the first.
+TEST_F(Sync, ATriggerUnderAWaitingBoneFollowsEveryMove) {
+    World w;
+    GameObject* base = w.CreateObject("Base");
+    GameObject* bone = w.CreateObject("Bone", base);
+    GameObject* sensor = w.CreateObject("Sensor", bone);
+    sensor->transform().SetLocalPosition({0, 0, 5});
+    bone->AddComponent<Rigidbody>()->SetKinematic(true);
+    sensor->AddComponent<BoxCollider>()->SetTrigger(true);
+    PhysicsWorld& p = PhysicsWorld::Of(w);
+    for (int turn = 0; turn < 4; ++turn) {
+        base->transform().SetEulerAngles({0, turn % 2 ? 180.0f : 0.0f, 0});
+        w.Step(w.time().fixedDeltaTime);
+        const bool ahead = turn % 2 == 0;
+        EXPECT_EQ(p.Raycast({-3, 0, 5}, {1, 0, 0}, 6), ahead) << "turn " << turn;
+        EXPECT_EQ(p.Raycast({-3, 0, -5}, {1, 0, 0}, 6), !ahead) << "turn " << turn;
+    }
+}
+
 // A collider on a body's child is not read for its pose when the body moves; a later change of
 // scale above it must still be seen, however many moves came between.
 TEST_F(Sync, AScaleAboveABodysChildGrowsItsShapeAfterMoves) {

@@ -9,6 +9,13 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 
 GameObject::~GameObject() = default;
 
+void GameObject::SetName(std::string n) {
+    if (n == name_) return;
+    if (listed_) world_->UnindexName(*this);
+    name_ = std::move(n);
+    if (listed_) world_->IndexName(*this);
+}
+
 void GameObject::SetTag(Name t) {
     const Name tag = t.empty() ? tags::Untagged() : t;
     if (tag == tag_) return;

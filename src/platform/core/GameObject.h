@@ -24,7 +24,7 @@ inline const Name& Untagged() {
 class GameObject : public Object {
 public:
     const std::string& name() const { return name_; }
-    void SetName(std::string n) { name_ = std::move(n); }
+    void SetName(std::string n);
     Name tag() const { return tag_; }
     void SetTag(Name t);
     bool CompareTag(Name t) const { return tag_ == t; }
@@ -109,6 +109,7 @@ private:
     // A pooled template: its pool; an instance taken from a pool: the pool it goes back to.
     mutable int32_t pool_ = -1;
     size_t objectIndex_ = 0;
+    size_t nameSlot_ = 0;  // its place in the world's list of objects of its name
     Transform transform_;
     std::vector<Behaviour*> behaviours_;
     // The last message sent here when none or one behaviour took it: sending it again calls that

@@ -6,13 +6,11 @@ uint32_t g_freeHead = 0;
 size_t g_live = 0;
 }  // namespace
 
-std::vector<Slots::Slot>& Slots::table() {
-    static std::vector<Slot> t(1);
-    return t;
-}
+constinit std::vector<Slots::Slot> Slots::table_;
 
 void Slots::Acquire(Object* o, uint32_t& index, uint32_t& gen) {
     auto& t = table();
+    if (t.empty()) t.push_back({});  // index 0 is no object
     if (g_freeHead != 0) {
         index = g_freeHead;
         g_freeHead = t[index].nextFree;

@@ -30,7 +30,10 @@ public:
     static size_t LiveCount();
 
 private:
-    static std::vector<Slot>& table();
+    // Constant-initialised, so it is there before any object and is read without a guard:
+    // every handle looks through it.
+    static std::vector<Slot>& table() { return table_; }
+    static constinit std::vector<Slot> table_;
 };
 
 // The engine-wide base of everything a handle can point at.

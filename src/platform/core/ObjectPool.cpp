@@ -47,6 +47,8 @@ void ObjectPool::MakeReady(Entry& e, const GameObject& templ) {
             if (auto* b = dynamic_cast<Behaviour*>(to)) b->OnPoolReset();
         e.dormant.push_back(clone);
     }
+    // Finding by name keeps a list per name: room for all of them alive at once.
+    if (n > 0) world_.ReserveNames(*e.dormant.back(), e.dormant.size());
 }
 
 void ObjectPool::Adopt(const GameObject& templ, GameObject& clone) {

@@ -33,6 +33,7 @@ bool TransformWatch::Unwatch(Transform& t) {
     if (--t.watchCount_ > 0) return false;
     if (t.queuedAt_ >= 0) Dequeue(t);
     t.watch_ = nullptr;
+    t.watchQuiet_ = false;
     const auto at = static_cast<size_t>(t.watchedAt_);
     watched_[at] = watched_.back();
     watched_[at]->watchedAt_ = static_cast<int32_t>(at);
@@ -55,6 +56,12 @@ void TransformWatch::Dequeue(Transform& t) {
     t.queuedAt_ = -1;
 }
 
+void TransformWatch::SetQuiet(Transform& t, bool quiet) {
+    if (t.watch_ != this || t.watchQuiet_ == quiet) return;
+    t.watchQuiet_ = quiet;
+    if (!quiet && t.queuedAt_ < 0) Queue(t);
+}
+
 void TransformWatch::Take(std::vector<Transform*>& out) {
     out.clear();
     out.swap(moved_);
@@ -74,7 +81,9 @@ Transform::~Transform() {
 void Transform::MarkDirty() {
     if (dirty_) return;  // descendants of a dirty node are dirty already
     dirty_ = true;
-    if (watch_ && queuedAt_ < 0) watch_->Queue(*this);
+    // A quiet one may stay dirty: whatever is watched below it is queued here, and cleaning
+    // that cleans it too, so no later move stops at it unseen.
+    if (watch_ && !watchQuiet_ && queuedAt_ < 0) watch_->Queue(*this);
     for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -94,24 +103,32 @@ void Transform::UpdateWorld() const {
     dirty_ = false;
 }
 
+// The same pose written again changes nothing, so nothing below is marked: characters are kept
+// upright and on their paths every frame, mostly with what they already have.
 void Transform::SetLocalPosition(const Vec3& p) {
+    if (p == localPos_) return;
     localPos_ = p;
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalRotation(const Quat& q) {
-    localRot_ = glm::normalize(q);
+    const Quat n = glm::normalize(q);
+    if (n == localRot_) return;
+    localRot_ = n;
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalScale(const Vec3& s) {
+    if (s == localScale_) return;
     localScale_ = s;
     dirty_ = false;
     MarkDirty();
 }
 void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
+    const Quat n = glm::normalize(q);
+    if (p == localPos_ && n == localRot_) return;
     localPos_ = p;
-    localRot_ = glm::normalize(q);
+    localRot_ = n;
     dirty_ = false;
     MarkDirty();
 }

@@ -32,6 +32,9 @@ public:
     static int32_t& Key(Transform& t);
     // What changed since the last Take, each once; they are clean and unqueued afterwards.
     void Take(std::vector<Transform*>& out);
+    // A quiet transform is watched but not queued when it moves (what the watcher keeps there
+    // waits, needing nothing); it is queued once when it turns loud again.
+    void SetQuiet(Transform& t, bool quiet);
     bool empty() const { return moved_.empty(); }
 
 private:
@@ -142,6 +145,7 @@ private:
     // Watched and dirty means queued: a dirty node's children are not visited again, so the
     // watch cleans what it takes.
     TransformWatch* watch_ = nullptr;
+    bool watchQuiet_ = false;
     uint32_t watchCount_ = 0;
     int32_t queuedAt_ = -1;  // index in the watch's queue
     int32_t watchedAt_ = -1;  // index in the watch's list of all it watches

@@ -65,6 +65,7 @@ World::~World() {
         if (go && !go->transform().parent()) DestroyTreeNow(*go);
     objects_.clear();
     tagged_.clear();
+    named_.clear();
     pool_->Clear();
     assets_->Clear();
     systems_.clear();
@@ -114,6 +115,7 @@ void World::ListTree(GameObject& go) {
         go.objectIndex_ = objects_.size();
         objects_.push_back(&go);
         IndexTag(go);
+        IndexName(go);
     }
     for (Transform* c : go.transform_.children_) ListTree(c->gameObject());
 }
@@ -457,11 +459,18 @@ void World::UnlistTree(GameObject& go) {
     for (Behaviour* b : go.behaviours_) UnlistBehaviour(*b);
     if (go.listed_ && go.objectIndex_ < objects_.size() && objects_[go.objectIndex_] == &go) {
         UnindexTag(go, go.tag_);
+        UnindexName(go);
         objects_[go.objectIndex_] = nullptr;
         objectsDirty_ = true;
     }
     go.listed_ = false;
     for (Transform* c : go.transform_.children_) UnlistTree(c->gameObject());
+}
+
+void World::ReserveNames(const GameObject& root, size_t extra) {
+    std::vector<GameObject*>& list = named_[root.name_];
+    if (list.capacity() < list.size() + extra) list.reserve(list.size() + extra);
+    for (Transform* c : root.transform_.children_) ReserveNames(c->gameObject(), extra);
 }
 
 bool World::ReturnToPool(GameObject& root) {
@@ -489,6 +498,7 @@ void World::FreeTree(GameObject* go) {
     go->ForgetReceivers();
     if (go->listed_ && go->objectIndex_ < objects_.size() && objects_[go->objectIndex_] == go) {
         UnindexTag(*go, go->tag_);
+        UnindexName(*go);
         objects_[go->objectIndex_] = nullptr;
         objectsDirty_ = true;
     }
@@ -559,9 +569,12 @@ GameObject* World::Find(std::string_view nameOrPath) const {
         }
         return nullptr;
     }
-    for (GameObject* go : objects_)
-        if (go && go->activeInHierarchy_ && go->name_ == nameOrPath) return go;
-    return nullptr;
+    const auto list = named_.find(nameOrPath);
+    if (list == named_.end()) return nullptr;
+    GameObject* first = nullptr;
+    for (GameObject* go : list->second)
+        if (go->activeInHierarchy_ && (!first || go->objectIndex_ < first->objectIndex_)) first = go;
+    return first;
 }
 
 GameObject* World::FindWithTag(Name tag) const {
@@ -617,6 +630,25 @@ void World::UnindexTag(GameObject& go, Name tag) {
     auto at = std::lower_bound(list->begin(), list->end(), go.objectIndex_,
                                [](const GameObject* a, size_t index) { return a->objectIndex_ < index; });
     if (at != list->end() && *at == &go) list->erase(at);
+}
+
+// Unordered, each object knowing its place, so a level's thousand "Hips" come and go at once;
+// a search takes the earliest listed of them, as a walk of every object would.
+void World::IndexName(GameObject& go) {
+    std::vector<GameObject*>& list = named_[go.name_];
+    go.nameSlot_ = list.size();
+    list.push_back(&go);
+}
+
+void World::UnindexName(GameObject& go) {
+    const auto found = named_.find(go.name_);
+    if (found == named_.end()) return;
+    std::vector<GameObject*>& list = found->second;
+    const size_t at = go.nameSlot_;
+    if (at >= list.size() || list[at] != &go) return;
+    list[at] = list.back();
+    list[at]->nameSlot_ = at;
+    list.pop_back();  // an emptied list stays: the next clone of that name fills it without allocating
 }
 
 void World::Retagged(GameObject& go, Name old) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Arg.h"
@@ -140,6 +141,8 @@ private:
     // Unlists a destroyed pooled instance and hands it to its pool; false: free it.
     bool ReturnToPool(GameObject& root);
     void UnlistTree(GameObject& go);
+    // Room in the name index for `extra` more objects named as those of this tree.
+    void ReserveNames(const GameObject& root, size_t extra);
     void UnloadSceneObjects();  // destroys everything not kept across scene loads
     void ActivationChanged(GameObject& go);
     // The tag index: every listed object with a tag, per tag, in the order of objects_.
@@ -148,6 +151,9 @@ private:
     void IndexTag(GameObject& go);
     void UnindexTag(GameObject& go, Name tag);
     void Retagged(GameObject& go, Name old);
+    // The name index, alike: a search by name walks the objects of that name.
+    void IndexName(GameObject& go);
+    void UnindexName(GameObject& go);
     void BehaviourEnabledChanged(Behaviour& b);
 
     struct Timer;
@@ -180,6 +186,11 @@ private:
     Random random_;
     std::vector<GameObject*> objects_;
     std::vector<std::pair<Name, std::vector<GameObject*>>> tagged_;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> named_;
     std::vector<Behaviour*> lists_[3];  // Update, LateUpdate, FixedUpdate
     bool listsDirty_ = false;
     std::vector<Ref<Behaviour>> startQueue_;

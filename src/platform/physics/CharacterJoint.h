@@ -36,6 +36,7 @@ private:
     friend class PhysicsWorld;
     bool registered_ = false;
     bool built_ = false;
+    int record_ = -1;  // its place in the physics world's joint list
 };
 
 }  // namespace rescate

@@ -30,34 +30,100 @@ void PhysicsWorld::JointEnabled(CharacterJoint& j) {
     j.built_ = false;
     Joint rec;
     rec.joint = &j;
+    j.record_ = static_cast<int>(m.joints.size());
     m.joints.push_back(std::move(rec));
 }
 
 void PhysicsWorld::JointDisabled(CharacterJoint& j) {
     Impl& m = *impl_;
     if (!j.registered_) return;
-    for (size_t i = 0; i < m.joints.size(); ++i) {
-        if (m.joints[i].joint != &j) continue;
-        if (m.joints[i].constraint) m.dynamics->removeConstraint(m.joints[i].constraint.get());
-        m.joints.erase(m.joints.begin() + static_cast<std::ptrdiff_t>(i));
-        break;
+    const int i = j.record_;
+    if (i >= 0 && static_cast<size_t>(i) < m.joints.size() && m.joints[static_cast<size_t>(i)].joint == &j) {
+        m.DropJoint(i);
+        // The record stays, empty, so the others keep their order; they close up now and then.
+        m.joints[static_cast<size_t>(i)].joint = nullptr;
+        ++m.deadJoints;
+        if (m.deadJoints > 64 && m.deadJoints * 2 > m.joints.size()) m.CompactJoints();
     }
     j.registered_ = false;
     j.built_ = false;
+    j.record_ = -1;
+}
+
+void PhysicsWorld::Impl::DropJoint(int record) {
+    Joint& j = joints[static_cast<size_t>(record)];
+    if (!j.constraint) return;
+    if (j.inWorld) dynamics->removeConstraint(j.constraint.get());
+    j.inWorld = false;
+    j.constraint.reset();
+    for (int end : {j.bodyA, j.bodyB}) {
+        if (end < 0) continue;
+        std::vector<int>& held = bodies[static_cast<size_t>(end)].joints;
+        held.erase(std::remove(held.begin(), held.end(), record), held.end());
+    }
+    if (j.joint) j.joint->built_ = false;
+    parkingChanged = true;  // what it pinned may wait outside again
 }
 
 void PhysicsWorld::Impl::DropJointsOf(int body) {
+    while (!bodies[static_cast<size_t>(body)].joints.empty()) DropJoint(bodies[static_cast<size_t>(body)].joints.back());
+}
+
+void PhysicsWorld::Impl::CompactJoints() {
+    size_t w = 0;
+    for (size_t r = 0; r < joints.size(); ++r) {
+        if (!joints[r].joint) continue;
+        if (w != r) joints[w] = std::move(joints[r]);
+        joints[w].joint->record_ = static_cast<int>(w);
+        ++w;
+    }
+    joints.resize(w);
+    deadJoints = 0;
+    for (Body& b : bodies) b.joints.clear();
+    for (size_t i = 0; i < joints.size(); ++i) {
+        const Joint& j = joints[i];
+        if (!j.constraint) continue;
+        bodies[static_cast<size_t>(j.bodyA)].joints.push_back(static_cast<int>(i));
+        if (j.bodyB >= 0) bodies[static_cast<size_t>(j.bodyB)].joints.push_back(static_cast<int>(i));
+    }
+}
+
+bool PhysicsWorld::Impl::JointWanted(const Joint& j) const {
+    return !Parkable(j.bodyA) || (j.bodyB >= 0 && !Parkable(j.bodyB));
+}
+
+void PhysicsWorld::Impl::SettleParking() {
+    parkingChanged = false;
+    for (Body& b : bodies) b.pinned = false;
+    for (const Joint& j : joints) {
+        if (!j.constraint || !JointWanted(j)) continue;
+        bodies[static_cast<size_t>(j.bodyA)].pinned = true;
+        if (j.bodyB >= 0) bodies[static_cast<size_t>(j.bodyB)].pinned = true;
+    }
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const Body& b = bodies[i];
+        if (!b.rb) continue;
+        const bool park = Parkable(static_cast<int>(i)) && !b.pinned;
+        if (park && !b.parked) Park(static_cast<int>(i));
+        else if (!park && b.parked) Unpark(static_cast<int>(i));
+    }
     for (Joint& j : joints) {
-        if (!j.constraint || (j.bodyA != body && j.bodyB != body)) continue;
-        dynamics->removeConstraint(j.constraint.get());
-        j.constraint.reset();
-        j.joint->built_ = false;
+        if (!j.constraint) continue;
+        const bool want = JointWanted(j);
+        if (want == j.inWorld) continue;
+        if (want) dynamics->addConstraint(j.constraint.get(), true);
+        else dynamics->removeConstraint(j.constraint.get());
+        j.inWorld = want;
     }
 }
 
 void PhysicsWorld::Impl::BuildJoints() {
-    for (Joint& j : joints) {
-        if (j.constraint) continue;
+    if (parkingChanged) SettleParking();
+    // A parked body's Bullet pose is where it was parked; its transform says where it is.
+    auto pose = [this](const Body& b) { return b.inWorld ? b.body->getWorldTransform() : BodyPose(b); };
+    for (size_t record = 0; record < joints.size(); ++record) {
+        Joint& j = joints[record];
+        if (j.constraint || !j.joint) continue;
         CharacterJoint& cj = *j.joint;
         Rigidbody* ra = cj.GetComponent<Rigidbody>();
         Rigidbody* rb = cj.connectedBody.get();
@@ -71,22 +137,33 @@ void PhysicsWorld::Impl::BuildJoints() {
         float mid = (cj.lowTwistLimit + cj.highTwistLimit) * 0.5f * math::kDeg2Rad;
         btTransform worldB = world * btTransform(btQuaternion(btVector3(1, 0, 0), mid));
         Body& A = bodies[static_cast<size_t>(ra->slot())];
-        btTransform frameA = A.body->getWorldTransform().inverse() * world;
+        btTransform frameA = pose(A).inverse() * world;
         if (rb) {
             Body& B = bodies[static_cast<size_t>(rb->slot())];
-            btTransform frameB = B.body->getWorldTransform().inverse() * worldB;
+            btTransform frameB = pose(B).inverse() * worldB;
             j.constraint = std::make_unique<btConeTwistConstraint>(*A.body, *B.body, frameA, frameB);
             j.bodyB = rb->slot();
         } else {
-            frameA = A.body->getWorldTransform().inverse() * worldB;
+            frameA = pose(A).inverse() * worldB;
             j.constraint = std::make_unique<btConeTwistConstraint>(*A.body, frameA);
             j.bodyB = -1;
         }
         j.bodyA = ra->slot();
+        bodies[static_cast<size_t>(j.bodyA)].joints.push_back(static_cast<int>(record));
+        if (j.bodyB >= 0) bodies[static_cast<size_t>(j.bodyB)].joints.push_back(static_cast<int>(record));
         float twist = (cj.highTwistLimit - cj.lowTwistLimit) * 0.5f;
         // Bullet's first swing span turns about the frame's z, the second about its y.
         j.constraint->setLimit(cj.swing2Limit * math::kDeg2Rad, cj.swing1Limit * math::kDeg2Rad, twist * math::kDeg2Rad);
-        dynamics->addConstraint(j.constraint.get(), true);
+        j.inWorld = JointWanted(j);
+        if (j.inWorld) {
+            // Both ends must be in the world for Bullet to hold them together.
+            for (int end : {j.bodyA, j.bodyB}) {
+                if (end < 0) continue;
+                bodies[static_cast<size_t>(end)].pinned = true;
+                if (bodies[static_cast<size_t>(end)].parked) Unpark(end);
+            }
+            dynamics->addConstraint(j.constraint.get(), true);
+        }
         cj.built_ = true;
     }
 }

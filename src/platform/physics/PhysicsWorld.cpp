@@ -88,7 +88,7 @@ PhysicsWorld::Impl::Impl(World& w) : world(w) {
 PhysicsWorld::Impl::~Impl() {
     // Bullet's world must let go of everything before the objects go.
     for (Joint& j : joints)
-        if (j.constraint) dynamics->removeConstraint(j.constraint.get());
+        if (j.inWorld) dynamics->removeConstraint(j.constraint.get());
     for (Body& b : bodies)
         if (b.inWorld) dynamics->removeRigidBody(b.body.get());
     for (Proxy& p : proxies)
@@ -349,6 +349,7 @@ void PhysicsWorld::ColliderEnabled(Collider& c) {
     ObjectRec& rec = m.RecOf(c.transform());
     m.proxies[static_cast<size_t>(i)].nextOnObject = rec.firstProxy;
     rec.firstProxy = i;
+    m.Requiet(c.transform());
     m.Place(i);
     m.needsSync = true;
 }
@@ -369,6 +370,7 @@ void PhysicsWorld::ColliderDisabled(Collider& c) {
             }
         m.proxies[static_cast<size_t>(i)].nextOnObject = -1;
     }
+    m.Requiet(c.transform());
     m.Forget(c.transform());
     Proxy& p = m.proxies[static_cast<size_t>(i)];
     p.collider = nullptr;
@@ -469,6 +471,8 @@ void PhysicsWorld::BodyDisabled(Rigidbody& rb) {
             }
         m.bodies[static_cast<size_t>(i)].nextOnObject = -1;
     }
+    m.bodies[static_cast<size_t>(i)].parked = false;
+    m.Requiet(rb.transform());
     m.Forget(rb.transform());
     // Its colliders stay, now static or on a body further up.
     std::vector<int>& moved = m.rehomed;
@@ -483,6 +487,7 @@ void PhysicsWorld::BodyDisabled(Rigidbody& rb) {
     b3.attached.clear();
     delete std::exchange(rb.spareBody_, b3.body.release());
     delete std::exchange(rb.spareCompound_, b3.compound.release());
+    b3.parkable = b3.parked = b3.pinned = false;
     b3.nextFree = m.freeBody;
     m.freeBody = i;
 }
@@ -617,10 +622,59 @@ void PhysicsWorld::Impl::ApplyBodySettings(int i) {
     }
     body.setFriction(friction);
     body.setRestitution(bounce);
-    dynamics->addRigidBody(&body, int(group), int(mask));
+    b.group = int(group);
+    b.mask = int(mask);
+    b.dynamic = !kinematic;
+    const bool parkable = Parkable(i);
+    if (parkable != b.parkable) parkingChanged = true;
+    b.parkable = parkable;
+    const bool wasParked = b.parked;
+    b.parked = parkable && !b.pinned;
+    if (b.parked != wasParked) Requiet(rb.transform());
+    if (b.parked) return;
+    if (wasParked) {
+        // It waited where it was left: it enters where it stands now.
+        body.setWorldTransform(BodyPose(b));
+        body.setInterpolationWorldTransform(body.getWorldTransform());
+    }
+    dynamics->addRigidBody(&body, b.group, b.mask);
     body.setGravity(rb.useGravity() && !kinematic ? dynamics->getGravity() : btVector3(0, 0, 0));
     b.inWorld = true;
-    b.dynamic = !kinematic;
+}
+
+bool PhysicsWorld::Impl::Parkable(int i) const {
+    const Body& b = bodies[static_cast<size_t>(i)];
+    return b.rb && !b.dynamic && b.children.empty();
+}
+
+void PhysicsWorld::Impl::Park(int i) {
+    Body& b = bodies[static_cast<size_t>(i)];
+    if (b.inWorld) dynamics->removeRigidBody(b.body.get());
+    b.inWorld = false;
+    b.parked = true;
+    Requiet(b.rb->transform());
+}
+
+void PhysicsWorld::Impl::Requiet(Transform& t) {
+    const int32_t key = TransformWatch::Key(t);
+    if (key < 0) return;
+    const ObjectRec& rec = objects[static_cast<size_t>(key)];
+    bool quiet = rec.firstProxy < 0 && rec.firstBody >= 0;
+    for (int bi = rec.firstBody; quiet && bi >= 0; bi = bodies[static_cast<size_t>(bi)].nextOnObject)
+        quiet = bodies[static_cast<size_t>(bi)].parked;
+    watch.SetQuiet(t, quiet);
+}
+
+void PhysicsWorld::Impl::Unpark(int i) {
+    Body& b = bodies[static_cast<size_t>(i)];
+    b.parked = false;
+    Requiet(b.rb->transform());
+    if (b.inWorld) return;
+    b.body->setWorldTransform(BodyPose(b));
+    b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+    dynamics->addRigidBody(b.body.get(), b.group, b.mask);
+    b.body->setGravity(b.rb->useGravity() && b.dynamic ? dynamics->getGravity() : btVector3(0, 0, 0));
+    b.inWorld = true;
 }
 
 // ---------------------------------------------------------------------------------------------

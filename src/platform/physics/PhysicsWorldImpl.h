@@ -62,12 +62,20 @@ struct Body {
     std::unique_ptr<btCompoundShape> compound;
     std::vector<int> children;  // proxies in the compound, by child index
     std::vector<int> attached;  // trigger proxies that follow this body
+    std::vector<int> joints;    // built joints that hold this body, by record
     Vec3 com{0};                // body origin in the object's frame (unscaled)
     Vec3 lastPosition{0};       // the pose last written to the transform
     Quat lastRotation{1, 0, 0, 0};
     Vec3 preStepVelocity{0};    // for the relative velocity of collisions
     bool inWorld = false;
     bool dynamic = false;
+    // Kinematic with no shape (a ragdoll bone while its soldier lives): nothing can meet it
+    // and it moves nothing, so it waits outside Bullet's world instead of being filed and
+    // stepped every frame. A joint to a body in the world pins it there.
+    bool parkable = false;
+    bool parked = false;
+    bool pinned = false;
+    int group = 0, mask = 0;
     bool inCarriedList = false;
     uint32_t carriedAt = 0;     // the sync that last carried it
     int nextFree = -1;
@@ -87,9 +95,10 @@ public:
 };
 
 struct Joint {
-    CharacterJoint* joint = nullptr;
+    CharacterJoint* joint = nullptr;  // null: a record left by a disabled joint
     std::unique_ptr<btConeTwistConstraint> constraint;
     int bodyA = -1, bodyB = -1;
+    bool inWorld = false;  // a joint between two parked bodies holds nothing and stays out
 };
 
 struct ContactRec {
@@ -151,6 +160,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     Vec3 PreStepVelocity(const Collider& c) const;
     void BuildJoints();
     void DropJointsOf(int body);
+    void DropJoint(int record);
+    void CompactJoints();
+    bool Parkable(int body) const;
+    bool JointWanted(const physics_detail::Joint& j) const;
+    void SettleParking();
+    void Park(int body);
+    void Unpark(int body);
+    void Requiet(Transform& t);  // quiet while all it holds is parked bodies
     void ProjectJoints();
     void CollectContacts();
     void Dispatch();
@@ -169,7 +186,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     int freeProxy = -1;
     std::vector<physics_detail::Body> bodies;
     int freeBody = -1;
-    std::vector<physics_detail::Joint> joints;
+    std::vector<physics_detail::Joint> joints;  // in the order they were enabled
+    size_t deadJoints = 0;
+    bool parkingChanged = false;  // a body became or stopped being parkable
 
     unsigned layerMasks[32];
     bool needsSync = true;

@@ -136,8 +136,13 @@ void Rigidbody::SetAngularVelocity(const Vec3& w) {
 }
 
 Vec3 Rigidbody::worldCenterOfMass() const {
-    if (btRigidBody* b = BulletBody(*this)) return Gl(b->getWorldTransform().getOrigin());
-    return transform().position();
+    if (slot() < 0) return transform().position();
+    PhysicsWorld* pw = world().system<PhysicsWorld>();
+    if (!pw) return transform().position();
+    const PhysicsWorld::Impl& m = pw->impl();
+    const physics_detail::Body& b = m.bodies[static_cast<size_t>(slot())];
+    // Bullet's pose is the truth for a body it moves; a parked one is where its transform is.
+    return Gl(b.inWorld ? b.body->getWorldTransform().getOrigin() : m.BodyPose(b).getOrigin());
 }
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
