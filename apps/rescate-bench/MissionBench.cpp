@@ -61,6 +61,8 @@ void BM_MissionFrame(benchmark::State& state) {
     World& w = *mission;
     LibraryClock::Reset();
     LibraryClock::Enable(true);
+    const bool trace = AllocTraceWanted();
+    if (trace) AllocTraceStart();
     const uint64_t before = AllocCount();
     double wallNs = 0;
     for (auto _ : state) {
@@ -71,6 +73,7 @@ void BM_MissionFrame(benchmark::State& state) {
     const double frames = static_cast<double>(state.iterations());
     LibraryClock::Enable(false);
     state.counters["allocs_per_frame"] = static_cast<double>(AllocCount() - before) / frames;
+    if (trace) AllocTraceReport(("BM_MissionFrame/" + std::to_string(enemies)).c_str());
     // Library times are summed over threads; with one thread they split the frame's wall time.
     const double bullet = LibraryClock::Nanos(LibraryClock::Bullet) / frames / 1e6;
     const double detour = LibraryClock::Nanos(LibraryClock::Detour) / frames / 1e6;

@@ -1,5 +1,6 @@
 #include "character/PrBotPilot.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "character/PrDesktopControls.h"
@@ -187,7 +188,9 @@ void PrBotPilot::Update() {
     if (GameObject* old = target_.get())
         if (DamageTarget t = DamageTargets::Find(*old, TargetKind::EnemyAI); (t && t.dead()) || Down(*old)) {
             ++kills;
-            Log::Info("Autopilot: enemy down (" + std::to_string(kills) + ")");
+            char line[48];
+            std::snprintf(line, sizeof line, "Autopilot: enemy down (%d)", kills);
+            Log::Info(line);
             target_ = nullptr;
             if (swapWeapons && inv->Weapon.size() > 1) inv->ChangeWeapon();
         }

@@ -11,6 +11,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/core/Names.h"
+#include "platform/navigation/NavPath.h"
 
 namespace rescate {
 
@@ -108,6 +109,7 @@ private:
     float rewardLook_ = 0;                 // seconds before it looks for the reward button again
     bool rewardTaken_ = false;
     std::vector<Vec3> path_;               // corners of the way being walked
+    mutable NavPath planned_;              // the last path asked for, its storage reused
     size_t pathCorner_ = 0;                // the corner walked to
     Vec3 pathGoal_{0};
     float pathTimer_ = 0;                  // seconds before the way is planned again

@@ -26,11 +26,12 @@ Vec3 PrBotPilot::Toward(const Vec3& goal) {
     NavigationSystem& nav = NavigationSystem::Of(world());
     pathTimer_ -= world().time().deltaTime;
     if (nav.hasMesh() && (pathTimer_ <= 0 || FlatDistance(goal, pathGoal_) > kGoalMoved || pathCorner_ >= path_.size())) {
-        NavPath p = nav.CalculatePath(me, goal);
+        NavPath& p = planned_;
+        nav.mesh()->CalculatePath(me, goal, p);
         pathGoal_ = goal;
         pathTimer_ = kReplanEvery;
         path_.clear();
-        if (p.status != NavPathStatus::Invalid) path_ = std::move(p.corners);
+        if (p.status != NavPathStatus::Invalid) path_.assign(p.corners.begin(), p.corners.end());
         pathCorner_ = 1;
     }
     while (pathCorner_ < path_.size() && FlatDistance(me, path_[pathCorner_]) < kCornerReach) ++pathCorner_;
@@ -45,7 +46,8 @@ Vec3 PrBotPilot::Toward(const Vec3& goal) {
 bool PrBotPilot::Reachable(const Vec3& goal) const {
     NavigationSystem& nav = NavigationSystem::Of(world());
     if (!nav.hasMesh()) return true;
-    NavPath p = nav.CalculatePath(transform().position(), goal);
+    NavPath& p = planned_;
+    nav.mesh()->CalculatePath(transform().position(), goal, p);
     if (p.status == NavPathStatus::Invalid) return true;  // off the mesh: let the straight walk try
     return p.complete() || (!p.corners.empty() && FlatDistance(p.corners.back(), goal) < 1.5f);
 }

@@ -35,8 +35,8 @@ Collider* ColliderOf(GameObject& go) { return go.GetComponent<Collider>(); }
 
 // The weapon in the hand: active, and not the hidden melee blade. The holstered ones are
 // inactive children and stay with the body.
-PrWeapon* HeldWeapon(GameObject& character) {
-    std::vector<PrWeapon*> weapons;
+PrWeapon* HeldWeapon(GameObject& character, std::vector<PrWeapon*>& weapons) {
+    weapons.clear();
     character.GetComponentsInChildren<PrWeapon>(weapons, false);
     for (PrWeapon* w : weapons)
         if (!w->hiddenWeapon) return w;
@@ -55,7 +55,7 @@ void PrCharacterRagdoll::Awake() {
 }
 
 void PrCharacterRagdoll::InitializeRagdoll() {
-    if (PrWeapon* w = HeldWeapon(gameObject())) {
+    if (PrWeapon* w = HeldWeapon(gameObject(), weapons_)) {
         weaponObject = &w->gameObject();
         SetLayerByName(w->gameObject(), "PlayerCharacter");
     }
@@ -74,8 +74,14 @@ void PrCharacterRagdoll::InitializeRagdoll() {
             if (GameObject* g = bone.get())
                 if (CharacterJoint* j = g->GetComponent<CharacterJoint>()) j->enableProjection = true;
         if (GameObject* w = weaponObject.get()) {
-            if (Collider* c = ColliderOf(*w)) c->SetEnabled(false);
+            if (Collider* c = ColliderOf(*w)) {
+                c->SetEnabled(false);
+                c->PrepareShape();
+            }
             SetLayerByName(*w, "Weapon");
+            // What the weapon falls with at death, made now and switched off until then.
+            if (!w->GetComponent<Rigidbody>()) w->AddComponent<Rigidbody>()->SetEnabled(false);
+            if (!w->GetComponent<PrDestroyTimer>()) w->AddComponent<PrDestroyTimer>()->SetEnabled(false);
         }
     }
 }
@@ -84,7 +90,10 @@ void PrCharacterRagdoll::FreezeBones() {
     for (auto& bone : ragdollBones) {
         GameObject* g = bone.get();
         if (!g) continue;
-        if (Collider* c = ColliderOf(*g)) c->SetEnabled(false);
+        if (Collider* c = ColliderOf(*g)) {
+            c->SetEnabled(false);
+            c->PrepareShape();
+        }
         if (Rigidbody* b = g->GetComponent<Rigidbody>()) b->SetKinematic(true);
     }
 }
@@ -92,7 +101,7 @@ void PrCharacterRagdoll::FreezeBones() {
 void PrCharacterRagdoll::ActivateRagdoll() {
     active = true;
     // The weapon may have changed since the ragdoll was prepared.
-    if (PrWeapon* w = HeldWeapon(gameObject())) weaponObject = &w->gameObject();
+    if (PrWeapon* w = HeldWeapon(gameObject(), weapons_)) weaponObject = &w->gameObject();
     if (Animator* a = GetComponent<Animator>()) a->SetEnabled(false);
     for (auto& bone : ragdollBones) {
         GameObject* g = bone.get();
@@ -102,7 +111,10 @@ void PrCharacterRagdoll::ActivateRagdoll() {
     }
     if (GameObject* w = weaponObject.get()) {
         w->transform().SetParent(nullptr, true);
-        if (!w->GetComponent<Rigidbody>()) w->AddComponent<Rigidbody>();
+        if (Rigidbody* body = w->GetComponent<Rigidbody>())
+            body->SetEnabled(true);
+        else
+            w->AddComponent<Rigidbody>();
         if (Collider* c = ColliderOf(*w)) c->SetEnabled(true);
     }
 }
@@ -133,7 +145,10 @@ void PrCharacterRagdoll::SetForceToRagdoll(const Vec3& position, const Vec3& for
         if (Rigidbody* body = bone->GetComponent<Rigidbody>()) body->AddForceAtPosition(force, position, ForceMode::Impulse);
     if (GameObject* w = weaponObject.get()) {
         if (Rigidbody* body = w->GetComponent<Rigidbody>()) body->AddForceAtPosition(force * 0.1f, position, ForceMode::Impulse);
-        if (!w->GetComponent<PrDestroyTimer>()) w->AddComponent<PrDestroyTimer>();
+        if (PrDestroyTimer* timer = w->GetComponent<PrDestroyTimer>())
+            timer->SetEnabled(true);
+        else
+            w->AddComponent<PrDestroyTimer>();
     }
 }
 

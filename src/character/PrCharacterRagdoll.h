@@ -10,6 +10,7 @@
 namespace rescate {
 
 class ParticleSystem;
+class PrWeapon;
 
 class PrCharacterRagdoll : public Behaviour {
     RESCATE_CLASS(PrCharacterRagdoll, Behaviour)
@@ -33,6 +34,7 @@ public:
 
 private:
     void FreezeBones();
+    std::vector<PrWeapon*> weapons_;  // the search for the held weapon, reused at death
 };
 
 }  // namespace rescate

@@ -180,7 +180,7 @@ void PrTopDownCharInventory::RefreshKeysHUD() {
 
 void PrTopDownCharInventory::ActivateCompass(GameObject* Target) {
     if (!Target) return;
-    Log::Info("Compass activated " + Target->name());
+    Log::Info("Compass activated ", Target->name());
     if (GameObject* c = Compass.get()) c->SetActive(true);
     CompassActive = true;
     CompassTarget = Target;

@@ -29,10 +29,9 @@ const Name kDead{"Dead"};
 
 // The capsule the character moves with (not the trigger that hears noises).
 CapsuleCollider* CharacterCollider(GameObject& go) {
-    std::vector<CapsuleCollider*> found;
-    go.GetComponents(found);
-    for (CapsuleCollider* c : found)
-        if (!c->isTrigger()) return c;
+    for (Behaviour* b : go.behaviours())
+        if (!b->destroyed() && b->classInfo().IsA(CapsuleCollider::StaticClass()))
+            if (auto* c = static_cast<CapsuleCollider*>(b); !c->isTrigger()) return c;
     return nullptr;
 }
 

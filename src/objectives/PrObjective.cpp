@@ -237,7 +237,8 @@ void PrObjective::CollectablePickup() {
 }
 
 void PrObjective::ActivateCompass() {
-    std::vector<GameObject*> players;
+    std::vector<GameObject*>& players = players_;
+    players.clear();
     world().FindGameObjectsWithTag(tags::Player, players);
     for (GameObject* p : players) {
         PrTopDownCharInventory* inv = p->GetComponent<PrTopDownCharInventory>();

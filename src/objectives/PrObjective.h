@@ -66,6 +66,7 @@ public:
 private:
     void Adopt(GameObject& go);
     void Release(GameObject& go);
+    std::vector<GameObject*> players_;  // the compass's search, reused
 };
 
 }  // namespace rescate

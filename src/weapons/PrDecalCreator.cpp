@@ -30,6 +30,7 @@ public:
 
     void Add(World& world, GameObject& decal, int cap) {
         const size_t limit = static_cast<size_t>(std::max(cap, 1));
+        if (alive_.capacity() < limit) alive_.reserve(limit);  // once, not as the fight goes on
         Compact();
         while (alive_.size() >= limit) {
             if (GameObject* oldest = alive_.front().get()) world.Destroy(oldest);

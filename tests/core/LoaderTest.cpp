@@ -127,6 +127,18 @@ TEST_F(Loader, TemplateReferencesInsideAreRemappedOnInstantiate) {
     EXPECT_EQ(a->name(), "Soldier(Clone)");
 }
 
+TEST_F(Loader, APooledTemplateHasItsClonesReadyOnceASceneLoads) {
+    files.Write("templates/spark.json", R"({"name": "Spark", "pooled": 3, "behaviours": [{"type": "Probe"}]})");
+    files.Write("scenes/Sparks.json", R"({"objects": [{"name": "Gun", "behaviours": [{"type": "Probe", "target": "@templates/spark.json"}]}]})");
+    ASSERT_TRUE(world.scenes().LoadSceneFile("scenes/Sparks.json", "Sparks")) << world.scenes().lastError();
+    GameObject* tmpl = world.assets().Template("templates/spark.json");
+    ASSERT_NE(tmpl, nullptr);
+    EXPECT_TRUE(tmpl->pooled());
+    EXPECT_EQ(world.PooledDormant(*tmpl), 3u);
+    world.Instantiate(*tmpl);
+    EXPECT_EQ(world.PooledDormant(*tmpl), 2u);
+}
+
 TEST_F(Loader, InstantiateAwakesAtOnceAndStartsLaterSoCreatorsCanSetFields) {
     GameObject* tmpl = world.assets().Template("templates/soldier.json");
     GameObject* a = world.Instantiate(*tmpl);
@@ -261,6 +273,10 @@ TEST_F(Loader, DamagedFilesStopWithOneErrorNamingTheFile) {
         {"scenes/EnumWide.json", OneBehaviour(R"({"type": "Picker", "kind": 4294967296})"), {"field 'Picker.kind'"}},
         {"scenes/Raw.json", OneBehaviour(R"({"type": "Picker", "raw": -1})"),
          {"field 'Picker.raw': expected an integer 0..255, got -1"}},
+        {"scenes/Pooled.json", R"({"objects": [{"name": "P", "pooled": true}]})",
+         {"scenes/Pooled.json: object 'P': field 'pooled': expected no \"pooled\" outside a template"}},
+        {"templates/pooled.json", R"({"name": "P", "pooled": "yes"})",
+         {"field 'pooled': expected true, false or a number of clones made ready 0..4096"}},
     };
     for (const auto& c : cases) {
         if (!c.text.empty()) files.Write(c.file, c.text);

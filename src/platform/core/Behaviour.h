@@ -62,10 +62,15 @@ public:
     virtual void OnAnimatorIK(int layer) {}
     // After the fields were read from data: reject bad values with ctx.Fail (one LoadError).
     virtual void OnLoaded(LoadContext& ctx) {}
+    // A pooled instance went back to its pool and its fields were set back to the template's
+    // (or a clone was made ready for the pool): drop what the last life left that no field
+    // holds (live particles, trail points) and take the storage a life needs.
+    virtual void OnPoolReset() {}
 
 private:
     friend class World;
     friend class GameObject;
+    friend class ObjectPool;
     void Refresh();  // recomputes `live_`
 
     GameObject* owner_ = nullptr;

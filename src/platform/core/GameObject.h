@@ -43,6 +43,9 @@ public:
     // Destroy was asked; the object still answers until the end of the frame.
     bool destroying() const { return destroying_; }
     bool dontDestroyOnLoad() const { return dontDestroyOnLoad_; }
+    // A template whose instances come from a pool of dormant clones and go back to it when
+    // destroyed (effects, decals: what a fight spawns and throws away many times a minute).
+    bool pooled() const { return pooled_; }
 
     const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
 
@@ -77,6 +80,7 @@ private:
     friend class World;
     friend class Transform;
     friend class SceneBuilder;
+    friend class ObjectPool;
     GameObject(World& world, std::string name);
     ~GameObject() override;
     void BeforeReparent();
@@ -101,6 +105,9 @@ private:
     bool destroying_ = false;
     bool dontDestroyOnLoad_ = false;
     bool listed_ = false;
+    bool pooled_ = false;
+    // A pooled template: its pool; an instance taken from a pool: the pool it goes back to.
+    mutable int32_t pool_ = -1;
     size_t objectIndex_ = 0;
     size_t nameSlot_ = 0;  // its place in the world's list of objects of its name
     Transform transform_;

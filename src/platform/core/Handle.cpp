@@ -35,6 +35,14 @@ void Slots::Release(uint32_t index) {
     --g_live;
 }
 
+void Slots::Renew(uint32_t index, uint32_t& gen) {
+    auto& t = table();
+    if (index == 0 || index >= t.size()) return;
+    Slot& s = t[index];
+    if (++s.gen == 0) s.gen = 1;
+    gen = s.gen;
+}
+
 size_t Slots::LiveCount() { return g_live; }
 
 }  // namespace rescate

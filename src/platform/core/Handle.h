@@ -19,6 +19,8 @@ public:
     };
     static void Acquire(Object* o, uint32_t& index, uint32_t& gen);
     static void Release(uint32_t index);
+    // The same slot under a new generation: every handle made before reads empty.
+    static void Renew(uint32_t index, uint32_t& gen);
     static Object* Resolve(uint32_t index, uint32_t gen) {
         auto& s = table();
         if (index == 0 || index >= s.size()) return nullptr;
@@ -46,6 +48,10 @@ public:
     uint32_t handleGen() const { return gen_; }
 
 private:
+    friend class ObjectPool;
+    // A pooled object starting a new life: handles to its last life go stale.
+    void RenewHandle() { Slots::Renew(index_, gen_); }
+
     uint32_t index_ = 0;
     uint32_t gen_ = 0;
 };

@@ -10,7 +10,7 @@ namespace rescate {
 namespace {
 bool IsHeaderKey(const std::string& k) {
     static const char* keys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
-                                 "behaviours", "children", "template", "overrides", "comment"};
+                                 "behaviours", "children", "template", "overrides", "comment", "pooled"};
     for (const char* key : keys)
         if (k == key) return true;
     return false;
@@ -65,7 +65,7 @@ GameObject* ObjectLoader::Build(const Json& node, Transform* parent) {
     for (auto& [key, value] : node.items())
         if (!IsHeaderKey(key)) {
             field = key;
-            Fail("one of name, tag, layer, active, position, rotation, scale, behaviours, children, template, overrides");
+            Fail("one of name, tag, layer, active, pooled, position, rotation, scale, behaviours, children, template, overrides");
         }
     GameObject* go = WorldStaging::CreateUnlisted(world_, name, parent, prototype_);
     if (!parent) roots_.push_back(go);
@@ -87,7 +87,7 @@ GameObject* ObjectLoader::BuildInstance(const Json& node, Transform* parent) {
     for (auto& [key, value] : node.items())
         if (!IsHeaderKey(key)) {
             field = key;
-            Fail("one of name, tag, layer, active, position, rotation, scale, behaviours, children, overrides");
+            Fail("one of name, tag, layer, active, pooled, position, rotation, scale, behaviours, children, overrides");
         }
     GameObject* tmpl = nullptr;
     {
@@ -161,6 +161,17 @@ void ObjectLoader::ApplyObjectHeader(GameObject& go, const Json& node, bool isIn
             Fail("a layer number 0..31 or a name from layers.json, got " +
                  (l.is_number() || l.is_string() ? l.dump() : detail::JsonKind(l)));
         go.SetLayer(layer);
+    }
+    if (node.contains("pooled")) {
+        field = "pooled";
+        const Json& p = node["pooled"];
+        int ready = 0;
+        if (auto n = detail::ReadInteger(p); n && *n >= 0 && *n <= 4096)
+            ready = static_cast<int>(*n);
+        else if (!p.is_boolean())
+            Fail("true, false or a number of clones made ready 0..4096");
+        const bool pooled = p.is_boolean() ? p.get<bool>() : true;
+        if (!world_.SetPooled(go, pooled, ready)) Fail("no \"pooled\" outside a template");
     }
     if (node.contains("active")) {
         field = "active";

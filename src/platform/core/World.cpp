@@ -5,6 +5,7 @@
 
 #include "platform/core/AssetDatabase.h"
 #include "platform/core/Log.h"
+#include "platform/core/ObjectPool.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneManager.h"
 
@@ -39,12 +40,14 @@ World::World(WorldOptions options) : random_(options.seed) {
     assets_->AddGeneratedRoot(RESCATE_LEVEL_DIR);
 #endif
     scenes_ = std::make_unique<SceneManager>(*this);
+    pool_ = std::make_unique<ObjectPool>(*this);
     behaviourSection_ = profile_.Section("Behaviours");
     coroutineSection_ = profile_.Section("Coroutines");
     for (auto& l : lists_) l.reserve(1024);
     objects_.reserve(1024);
     startQueue_.reserve(256);
     destroyQueue_.reserve(256);
+    pendingBehaviourDestroys_.reserve(64);
     coroutines_.reserve(64);
     timers_.reserve(64);
 }
@@ -63,6 +66,7 @@ World::~World() {
     objects_.clear();
     tagged_.clear();
     named_.clear();
+    pool_->Clear();
     assets_->Clear();
     systems_.clear();
     systemIndex_.clear();
@@ -167,9 +171,27 @@ GameObject* World::CloneUnlisted(const GameObject& original, Transform* parent, 
     return root;
 }
 
-GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+GameObject* World::InstanceOf(const GameObject& original) {
+    const bool pooled = original.prototype_ && original.pooled_;
+    if (pooled)
+        if (GameObject* go = pool_->Take(original)) return go;
     GameObject* root = CloneUnlisted(original, nullptr, false);
     root->name_ += "(Clone)";
+    if (pooled) pool_->Adopt(original, *root);
+    return root;
+}
+
+bool World::SetPooled(GameObject& templ, bool pooled, int ready) {
+    if (!templ.prototype_) return false;
+    templ.pooled_ = pooled;
+    if (pooled) pool_->Declare(templ, ready);
+    return true;
+}
+
+size_t World::PooledDormant(const GameObject& templ) const { return pool_->Dormant(templ); }
+
+GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+    GameObject* root = InstanceOf(original);
     root->transform_.dirty_ = true;
     if (parent) {
         // Keep the template's local values under the new parent.
@@ -184,8 +206,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
 
 GameObject* World::Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                                Transform* parent) {
-    GameObject* root = CloneUnlisted(original, nullptr, false);
-    root->name_ += "(Clone)";
+    GameObject* root = InstanceOf(original);
     if (parent) {
         root->transform_.parent_ = parent;
         parent->children_.push_back(&root->transform_);
@@ -258,6 +279,7 @@ void World::CommitMany(const std::vector<GameObject*>& roots) {
 }
 
 void World::NotifySceneLoaded() {
+    pool_->MakeReady();
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnSceneLoaded();
 }
 
@@ -402,7 +424,9 @@ void World::DestroyTreeNow(GameObject& go) {
     MarkDestroying(go);
     if (!tearingDown_) Deactivate(go);
     // OnDestroy, parent first, for behaviours that woke.
-    std::vector<GameObject*> stack{&go};
+    // Scratch by depth: an OnDestroy may destroy something else at once.
+    std::vector<GameObject*>& stack = Scratch();
+    stack.push_back(&go);
     while (!stack.empty()) {
         GameObject* g = stack.back();
         stack.pop_back();
@@ -422,6 +446,7 @@ void World::DestroyTreeNow(GameObject& go) {
         for (auto it = g->transform_.children_.rbegin(); it != g->transform_.children_.rend(); ++it)
             stack.push_back(&(*it)->gameObject());
     }
+    ReleaseScratch();
     if (Transform* p = go.transform_.parent_) {
         auto& s = p->children_;
         s.erase(std::remove(s.begin(), s.end(), &go.transform_), s.end());
@@ -430,7 +455,36 @@ void World::DestroyTreeNow(GameObject& go) {
     FreeTree(&go);
 }
 
+void World::UnlistTree(GameObject& go) {
+    for (Behaviour* b : go.behaviours_) UnlistBehaviour(*b);
+    if (go.listed_ && go.objectIndex_ < objects_.size() && objects_[go.objectIndex_] == &go) {
+        UnindexTag(go, go.tag_);
+        UnindexName(go);
+        objects_[go.objectIndex_] = nullptr;
+        objectsDirty_ = true;
+    }
+    go.listed_ = false;
+    for (Transform* c : go.transform_.children_) UnlistTree(c->gameObject());
+}
+
+void World::ReserveNames(const GameObject& root, size_t extra) {
+    std::vector<GameObject*>& list = named_[root.name_];
+    if (list.capacity() < list.size() + extra) list.reserve(list.size() + extra);
+    for (Transform* c : root.transform_.children_) ReserveNames(c->gameObject(), extra);
+}
+
+bool World::ReturnToPool(GameObject& root) {
+    UnlistTree(root);
+    if (pool_->Return(root)) return true;
+    root.pool_ = -1;
+    return false;
+}
+
 void World::FreeTree(GameObject* go) {
+    if (go->pool_ >= 0) {
+        if (go->prototype_) pool_->Drop(*go);
+        else if (!tearingDown_ && ReturnToPool(*go)) return;
+    }
     for (Transform* c : go->transform_.children_) {
         c->parent_ = nullptr;
         FreeTree(&c->gameObject());
@@ -454,13 +508,13 @@ void World::FreeTree(GameObject* go) {
 void World::ProcessDestroyQueue() {
     // Destroys asked for during OnDestroy are handled in the same pass.
     while (!destroyQueue_.empty() || !pendingBehaviourDestroys_.empty()) {
-        std::vector<Ref<GameObject>> q;
-        q.swap(destroyQueue_);
-        for (auto& r : q)
+        destroyBatch_.clear();
+        destroyBatch_.swap(destroyQueue_);
+        for (auto& r : destroyBatch_)
             if (GameObject* go = r.get()) DestroyTreeNow(*go);
-        std::vector<Ref<Behaviour>> bq;
-        bq.swap(pendingBehaviourDestroys_);
-        for (auto& r : bq)
+        behaviourDestroyBatch_.clear();
+        behaviourDestroyBatch_.swap(pendingBehaviourDestroys_);
+        for (auto& r : behaviourDestroyBatch_)
             if (Behaviour* b = r.get()) DestroyImmediate(b);  // it may have gone with its object
         if (destroyQueue_.capacity() < 256) destroyQueue_.reserve(256);
     }

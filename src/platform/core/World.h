@@ -22,6 +22,7 @@
 namespace rescate {
 
 class AssetDatabase;
+class ObjectPool;
 class SceneManager;
 class Store;
 
@@ -109,11 +110,19 @@ public:
     // rather than loaded (tests, benchmarks, generated content).
     GameObject* CreateTemplate(std::string name, Transform* parent = nullptr) { return CreateUnlisted(std::move(name), parent, true); }
     void DestroyTemplate(GameObject* root) { Discard(root); }
+    // Instances of a pooled template are dormant clones taken from its pool and given back when
+    // destroyed (templates only; false for anything else). `ready` clones are made at its first
+    // instance, so a fight's first minute does not grow the pool. A template file says
+    // "pooled": true, or "pooled": N for N ready.
+    bool SetPooled(GameObject& templ, bool pooled, int ready = 0);
+    // Clones of `templ` waiting in its pool.
+    size_t PooledDormant(const GameObject& templ) const;
 
 private:
     friend class GameObject;
     friend class Behaviour;
     friend class WorldStaging;
+    friend class ObjectPool;
     // Loaders stage trees through WorldStaging (WorldStaging.h); objects and behaviours
     // report their own changes.
     // An object that is neither listed nor active: templates and scenes under construction.
@@ -127,6 +136,13 @@ private:
     // Frees a staged tree that will never run.
     void Discard(GameObject* root);
     GameObject* CloneUnlisted(const GameObject& original, Transform* parent, bool prototype);
+    // The root of a new instance, unlisted: from the template's pool when it has one.
+    GameObject* InstanceOf(const GameObject& original);
+    // Unlists a destroyed pooled instance and hands it to its pool; false: free it.
+    bool ReturnToPool(GameObject& root);
+    void UnlistTree(GameObject& go);
+    // Room in the name index for `extra` more objects named as those of this tree.
+    void ReserveNames(const GameObject& root, size_t extra);
     void UnloadSceneObjects();  // destroys everything not kept across scene loads
     void ActivationChanged(GameObject& go);
     // The tag index: every listed object with a tag, per tag, in the order of objects_.
@@ -179,6 +195,9 @@ private:
     bool listsDirty_ = false;
     std::vector<Ref<Behaviour>> startQueue_;
     std::vector<Ref<GameObject>> destroyQueue_;
+    // The destroy pass's batches, swapped with the queues so neither is allocated again.
+    std::vector<Ref<GameObject>> destroyBatch_;
+    std::vector<Ref<Behaviour>> behaviourDestroyBatch_;
     std::vector<Ref<Behaviour>> pendingBehaviourDestroys_;
     bool objectsDirty_ = false;
     std::vector<Running> coroutines_;
@@ -191,6 +210,7 @@ private:
     int coroutineSection_ = -1;
     std::unique_ptr<AssetDatabase> assets_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<ObjectPool> pool_;
     Store* store_ = nullptr;
     bool quitRequested_ = false;
     bool headless_ = true;

@@ -1,5 +1,7 @@
 #include "platform/physics/Collider.h"
 
+#include <btBulletCollisionCommon.h>
+
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -85,7 +87,20 @@ void Collider::OnDisable() {
     if (PhysicsWorld* pw = world().system<PhysicsWorld>()) pw->ColliderDisabled(*this);
 }
 
+Collider::~Collider() {
+    delete spareShape_;
+    delete spareObject_;
+}
+
+void Collider::PrepareShape() {
+    if (proxy_ >= 0 || spareShape_) return;
+    spareScale_ = transform().lossyScale();
+    spareShape_ = CreateShape(spareScale_);
+}
+
 void Collider::ShapeChanged() {
+    delete spareShape_;
+    spareShape_ = nullptr;
     if (proxy_ < 0) return;
     if (PhysicsWorld* pw = world().system<PhysicsWorld>()) pw->ColliderChanged(*this);
 }

@@ -7,6 +7,7 @@
 #include "platform/core/Math.h"
 #include "platform/physics/Bounds.h"
 
+class btCollisionObject;
 class btCollisionShape;
 
 namespace rescate {
@@ -17,6 +18,7 @@ class PhysicsWorld;
 class Collider : public Behaviour {
     RESCATE_CLASS(Collider, Behaviour)
 public:
+    ~Collider() override;
     bool isTrigger() const { return isTrigger_; }
     void SetTrigger(bool trigger);
     // Shape offset in the object's own space (before its scale is applied).
@@ -47,6 +49,9 @@ public:
     // The shape in the object's own space, scaled by `scale` (the object's world scale),
     // with `center` applied by the caller. Owned by the caller.
     virtual btCollisionShape* CreateShape(const Vec3& scale) const = 0;
+    // Makes the shape of a collider switched off now, so switching it on later (a ragdoll's
+    // bones at death) allocates nothing. Kept until the size or the scale changes.
+    void PrepareShape();
     // The shape in the object's own unscaled space, as triangles (center applied).
     // The outward side of a triangle (a, b, c) is cross(b - a, c - a).
     virtual void AppendLocalTriangles(std::vector<Vec3>& vertices, std::vector<int>& indices) const = 0;
@@ -67,6 +72,11 @@ private:
     float friction_ = 0.6f;
     float bounciness_ = 0;
     int proxy_ = -1;  // slot in the physics world while registered
+    // The shape of the last registration, for the next one at the same scale (a ragdoll's
+    // bones, a pooled projectile): owned here while unregistered.
+    btCollisionShape* spareShape_ = nullptr;
+    Vec3 spareScale_{0};
+    btCollisionObject* spareObject_ = nullptr;  // a static collider's or a trigger's own object
 };
 
 }  // namespace rescate

@@ -271,9 +271,14 @@ void PhysicsWorld::Impl::Place(int i) {
         RebuildBody(p.body);
         return;
     }
-    p.shape.reset(c.CreateShape(p.scale));
+    p.shape.reset(ShapeFor(c, p.scale));
     if (!p.shape) return;  // an empty mesh: nothing to collide with
-    p.object = std::make_unique<btCollisionObject>();
+    if (btCollisionObject* spare = std::exchange(c.spareObject_, nullptr)) {
+        spare->~btCollisionObject();  // a new object's start, in the old storage
+        p.object.reset(new (spare) btCollisionObject());
+    } else {
+        p.object = std::make_unique<btCollisionObject>();
+    }
     btCollisionObject& o = *p.object;
     o.setCollisionShape(p.shape.get());
     int flags = p.body >= 0 ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -291,14 +296,26 @@ void PhysicsWorld::Impl::Place(int i) {
     if (p.body >= 0) bodies[static_cast<size_t>(p.body)].attached.push_back(i);
 }
 
+btCollisionShape* PhysicsWorld::Impl::ShapeFor(Collider& c, const Vec3& scale) {
+    if (c.spareShape_ && math::SqrMagnitude(scale - c.spareScale_) <= 1e-10f) return std::exchange(c.spareShape_, nullptr);
+    return c.CreateShape(scale);
+}
+
+void PhysicsWorld::Impl::KeepSpareShape(Proxy& p) {
+    if (!p.shape) return;
+    delete p.collider->spareShape_;
+    p.collider->spareScale_ = p.scale;
+    p.collider->spareShape_ = p.shape.release();
+}
+
 void PhysicsWorld::Impl::Unplace(int i) {
     Proxy& p = proxies[static_cast<size_t>(i)];
     auto drop = [i](std::vector<int>& v) { v.erase(std::remove(v.begin(), v.end(), i), v.end()); };
     if (p.object) {
         dynamics->removeCollisionObject(p.object.get());
         if (p.body >= 0) drop(bodies[static_cast<size_t>(p.body)].attached);
-        p.object.reset();
-        p.shape.reset();
+        delete std::exchange(p.collider->spareObject_, p.object.release());
+        KeepSpareShape(p);
     } else if (p.body >= 0) {
         Body& b = bodies[static_cast<size_t>(p.body)];
         auto it = std::find(b.children.begin(), b.children.end(), i);
@@ -308,7 +325,7 @@ void PhysicsWorld::Impl::Unplace(int i) {
             p.body = -1;
             if (b.rb) RebuildBody(body);
         }
-        p.shape.reset();
+        KeepSpareShape(p);
     }
     p.body = -1;
     p.child = -1;
@@ -366,11 +383,13 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
     Impl& m = *impl_;
     if (c.proxy_ < 0) return;
     m.Unplace(c.proxy_);
+    delete std::exchange(c.spareShape_, nullptr);  // made for the old size
     m.Place(c.proxy_);
 }
 
 void PhysicsWorld::Impl::RehomeSubtree(GameObject& root) {
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found = rehomeFound;
+    found.clear();
     root.GetComponentsInChildren<Collider>(found);
     for (Collider* c : found) {
         if (c->proxy_ < 0) continue;
@@ -394,9 +413,24 @@ void PhysicsWorld::BodyEnabled(Rigidbody& rb) {
     }
     Body& b = m.bodies[static_cast<size_t>(i)];
     b.rb = &rb;
-    b.compound = std::make_unique<btCompoundShape>(true, 0);
+    // Room for the colliders a body takes on later (a ragdoll bone's at death), and for every
+    // body to be written back in one step.
+    if (b.children.capacity() < 4) b.children.reserve(4);
+    if (m.written.capacity() < m.bodies.size()) m.written.reserve(2 * m.bodies.size());
+    if (btCompoundShape* spare = std::exchange(rb.spareCompound_, nullptr)) {
+        for (int k = spare->getNumChildShapes() - 1; k >= 0; --k) spare->removeChildShapeByIndex(k);
+        b.compound.reset(spare);
+    } else {
+        b.compound = std::make_unique<btCompoundShape>(true, 0);
+    }
     btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, b.compound.get());
-    b.body = std::make_unique<btRigidBody>(info);
+    if (btRigidBody* spare = std::exchange(rb.spareBody_, nullptr)) {
+        // Built afresh in the old storage: the same start as a new body, without the heap.
+        spare->~btRigidBody();
+        b.body.reset(new (spare) btRigidBody(info));
+    } else {
+        b.body = std::make_unique<btRigidBody>(info);
+    }
     b.body->setUserIndex(i);
     b.body->setUserIndex2(kBodyObject);
     rb.slot_ = i;
@@ -441,7 +475,8 @@ void PhysicsWorld::BodyDisabled(Rigidbody& rb) {
     m.Requiet(rb.transform());
     m.Forget(rb.transform());
     // Its colliders stay, now static or on a body further up.
-    std::vector<int> moved = b.children;
+    std::vector<int>& moved = m.rehomed;
+    moved.assign(b.children.begin(), b.children.end());
     moved.insert(moved.end(), b.attached.begin(), b.attached.end());
     for (int px : moved) {
         m.Unplace(px);
@@ -450,8 +485,8 @@ void PhysicsWorld::BodyDisabled(Rigidbody& rb) {
     Body& b3 = m.bodies[static_cast<size_t>(i)];
     b3.children.clear();
     b3.attached.clear();
-    b3.body.reset();
-    b3.compound.reset();
+    delete std::exchange(rb.spareBody_, b3.body.release());
+    delete std::exchange(rb.spareCompound_, b3.compound.release());
     b3.parkable = b3.parked = b3.pinned = false;
     b3.nextFree = m.freeBody;
     m.freeBody = i;
@@ -483,15 +518,21 @@ void PhysicsWorld::Impl::RebuildBody(int i) {
     const Transform& t = b.rb->transform();
     btTransform objectPose(Bt(t.rotation()), Bt(t.position()));
     btTransform inv = objectPose.inverse();
-    std::vector<int> kept;
-    kept.reserve(b.children.size());
+    std::vector<int>& kept = rebuildKept;
+    kept.clear();
     btVector3 com(0, 0, 0);
-    std::vector<btTransform> rel;
+    std::vector<btTransform>& rel = rebuildRel;
+    rel.clear();
     for (int px : b.children) {
         Proxy& p = proxies[static_cast<size_t>(px)];
-        p.scale = p.collider->transform().lossyScale();
+        // A child already shaped at this scale keeps its shape.
+        const Vec3 scale = p.collider->transform().lossyScale();
+        if (!p.shape || math::SqrMagnitude(scale - p.scale) > 1e-10f) {
+            KeepSpareShape(p);
+            p.shape.reset(ShapeFor(*p.collider, scale));
+        }
+        p.scale = scale;
         p.layer = p.collider->gameObject().layer();
-        p.shape.reset(p.collider->CreateShape(p.scale));
         if (!p.shape) {
             p.body = -1;
             p.child = -1;
@@ -505,19 +546,23 @@ void PhysicsWorld::Impl::RebuildBody(int i) {
     // Bullet sweeps only convex bodies; the centre is the lone collider's, so it needs no turn.
     bool alone = kept.size() == 1 && proxies[static_cast<size_t>(kept[0])].shape->isConvex() &&
                  std::fabs(rel[0].getRotation().w()) > 1 - 1e-6f;
-    std::unique_ptr<btCompoundShape> compound;
-    if (!alone) compound = std::make_unique<btCompoundShape>(true, static_cast<int>(kept.size()));
+    // The body's compound is emptied and filled again rather than made anew.
+    btCompoundShape* compound = nullptr;
+    if (!alone) {
+        if (!b.compound) b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(kept.size()));
+        compound = b.compound.get();
+        for (int k = compound->getNumChildShapes() - 1; k >= 0; --k) compound->removeChildShapeByIndex(k);
+    }
     for (size_t k = 0; k < kept.size(); ++k) {
         Proxy& p = proxies[static_cast<size_t>(kept[k])];
         rel[k].setOrigin(rel[k].getOrigin() - com);
         if (compound) compound->addChildShape(rel[k], p.shape.get());
         p.child = static_cast<int>(k);
     }
-    b.children = std::move(kept);
+    b.children.assign(kept.begin(), kept.end());  // into the body's own storage
     b.com = Gl(com);
     b.body->setCollisionShape(alone ? proxies[static_cast<size_t>(b.children[0])].shape.get()
-                                    : static_cast<btCollisionShape*>(compound.get()));
-    b.compound = std::move(compound);
+                                    : static_cast<btCollisionShape*>(compound));
     b.body->setWorldTransform(BodyPose(b));
     b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
     b.lastPosition = t.position();

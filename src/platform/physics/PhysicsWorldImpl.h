@@ -211,6 +211,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::vector<Ref<Behaviour>> receivers;
     std::vector<int> written;  // bodies written back this step
 
+    // Registration scratch, reused so bodies and colliders come and go without allocating.
+    std::vector<int> rebuildKept, rehomed;
+    std::vector<btTransform> rebuildRel;
+    std::vector<Collider*> rehomeFound;
+    // The collider's shape for `scale`: its spare one when that fits, else a new one.
+    btCollisionShape* ShapeFor(Collider& c, const Vec3& scale);
+    void KeepSpareShape(physics_detail::Proxy& p);
+
     // Query scratch, reused so queries do not allocate.
     std::vector<uint32_t> proxyStamp;
     uint32_t stamp = 0;

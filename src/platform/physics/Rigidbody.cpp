@@ -18,6 +18,11 @@ RESCATE_REFLECT(Rigidbody) {
     r.field("angularVelocity", &Rigidbody::angularVelocity_);
 }
 
+Rigidbody::~Rigidbody() {
+    delete spareBody_;
+    delete spareCompound_;
+}
+
 void Rigidbody::OnLoaded(LoadContext& ctx) {
     if (!(mass_ > 0)) {
         ctx.field = "Rigidbody.mass";

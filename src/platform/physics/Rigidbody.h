@@ -5,6 +5,9 @@
 #include "platform/core/Math.h"
 #include "platform/physics/ForceMode.h"
 
+class btCompoundShape;
+class btRigidBody;
+
 namespace rescate {
 
 class PhysicsWorld;
@@ -12,6 +15,7 @@ class PhysicsWorld;
 class Rigidbody : public Behaviour {
     RESCATE_CLASS(Rigidbody, Behaviour)
 public:
+    ~Rigidbody() override;
     float mass() const { return mass_; }
     void SetMass(float m);
     float drag() const { return drag_; }
@@ -69,6 +73,10 @@ private:
     Vec3 velocity_{0};
     Vec3 angularVelocity_{0};
     int slot_ = -1;
+    // The Bullet body and compound of the last time in the world, owned here until the next
+    // (a pooled projectile fired again, a ragdoll bone): entering the world allocates nothing.
+    btRigidBody* spareBody_ = nullptr;
+    btCompoundShape* spareCompound_ = nullptr;
 };
 
 }  // namespace rescate

@@ -38,6 +38,16 @@ void ParticleSystem::Awake() {
     Reserve();
 }
 
+void ParticleSystem::OnPoolReset() {
+    // A pooled effect's next life starts as a fresh one: nothing flying, not yet played.
+    particles_.clear();
+    playing_ = false;
+    time_ = 0;
+    emitCarry_ = 0;
+    burstDone_ = false;
+    Reserve();
+}
+
 void ParticleSystem::Reserve() {
     maxParticles = std::max(0, maxParticles);
     if (particles_.capacity() < static_cast<size_t>(maxParticles)) particles_.reserve(static_cast<size_t>(maxParticles));

@@ -65,6 +65,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void Update() override;
+    void OnPoolReset() override;
     bool BuildGeometry(DynamicGeometry& out, const ViewInfo& view, Vec3& sortPoint) override;
 
     // Advances the simulation; Update calls it with the frame time.

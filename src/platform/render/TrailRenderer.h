@@ -25,6 +25,7 @@ public:
 
     void OnEnable() override;
     void LateUpdate() override;
+    void OnPoolReset() override { Clear(); }
     bool BuildGeometry(DynamicGeometry& out, const ViewInfo& view, Vec3& sortPoint) override;
 
 private:
