@@ -47,7 +47,7 @@ std::string Describe(void* addr) {
     if (!dladdr(addr, &info) || !info.dli_fname) return "?";
     const auto offset = reinterpret_cast<uintptr_t>(addr) - reinterpret_cast<uintptr_t>(info.dli_fbase) - 1;
     char cmd[4200];
-    std::snprintf(cmd, sizeof cmd, "addr2line -f -C -e '%s' 0x%lx", info.dli_fname, static_cast<unsigned long>(offset));
+    std::snprintf(cmd, sizeof cmd, "addr2line -i -f -C -e '%s' 0x%lx", info.dli_fname, static_cast<unsigned long>(offset));
     std::string fn;
     if (FILE* p = popen(cmd, "r")) {
         char line[1024];

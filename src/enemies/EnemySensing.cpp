@@ -19,11 +19,20 @@ EnemySensing& EnemySensing::Of(World& world) {
 void EnemySensing::Add(PrEnemyAI& ai) { ais_.emplace_back(&ai); }
 
 std::shared_ptr<TargetList> EnemySensing::Share(const std::vector<Ref<GameObject>>& targets) {
-    // Lists no enemy holds any more go first, so the search stays short.
-    lists_.erase(std::remove_if(lists_.begin(), lists_.end(), [](const auto& l) { return l.use_count() == 1; }),
-                 lists_.end());
-    for (const auto& l : lists_)
+    std::shared_ptr<TargetList>* spare = nullptr;
+    for (auto& l : lists_) {
+        if (l.use_count() == 1) {
+            if (!spare) spare = &l;
+            continue;
+        }
         if (l->Holds(targets)) return l;
+    }
+    // A list no enemy holds any more takes the new targets with the room it has: in a fight the
+    // targets change every few frames.
+    if (spare) {
+        (*spare)->Reset(targets);
+        return *spare;
+    }
     return lists_.emplace_back(std::make_shared<TargetList>(targets, PrEnemyAI::kEyeHeight));
 }
 

@@ -17,6 +17,11 @@ public:
     TargetList(const std::vector<Ref<GameObject>>& refs, float eyeHeight) : refs_(refs), eyeHeight_(eyeHeight) {}
 
     bool Holds(const std::vector<Ref<GameObject>>& refs) const;
+    // Takes other targets, keeping its room; not indexed until the next Index.
+    void Reset(const std::vector<Ref<GameObject>>& refs) {
+        refs_.assign(refs.begin(), refs.end());
+        frame_ = -1;
+    }
     size_t size() const { return refs_.size(); }
 
     // Reads the eye points of the living targets; valid for this frame until something moves.
