@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/core/Jobs.h"
+
 namespace rescate {
 
 namespace {
@@ -21,13 +23,23 @@ double TicksPerNano() {
 }
 }  // namespace
 
+LibraryClock::Tally LibraryClock::tallies_[LibraryClock::kTallies];
+
+void LibraryClock::Add(Library lib, uint64_t ticks) {
+    const int slot = Jobs::WorkerIndex() % kTallies;
+    tallies_[slot].ticks[lib].fetch_add(ticks, std::memory_order_relaxed);
+}
+
 void LibraryClock::Reset() {
-    for (auto& t : ticks_) t.store(0, std::memory_order_relaxed);
+    for (Tally& t : tallies_)
+        for (auto& c : t.ticks) c.store(0, std::memory_order_relaxed);
     (void)TicksPerNano();
 }
 
 double LibraryClock::Nanos(Library lib) {
-    return static_cast<double>(ticks_[lib].load(std::memory_order_relaxed)) / TicksPerNano();
+    uint64_t sum = 0;
+    for (const Tally& t : tallies_) sum += t.ticks[lib].load(std::memory_order_relaxed);
+    return static_cast<double>(sum) / TicksPerNano();
 }
 
 }  // namespace rescate

@@ -1,7 +1,9 @@
 #pragma once
 // Time spent inside the libraries we stand on (Bullet, Detour), summed over every thread, so a
 // benchmark can put our own code's share of a frame beside theirs. Off unless a benchmark turns
-// it on: then each timed call costs two reads of the processor's cycle counter.
+// it on: then each timed call costs two reads of the processor's cycle counter. Each thread adds
+// to a tally of its own, on a cache line of its own: crowd jobs time Detour thousands of times a
+// frame, and one shared counter had every core fighting over it.
 #include <atomic>
 #include <cstdint>
 #include <x86intrin.h>
@@ -22,7 +24,7 @@ public:
     public:
         explicit Scope(Library lib) : lib_(lib), start_(enabled() ? __rdtsc() : 0) {}
         ~Scope() {
-            if (start_) ticks_[lib_].fetch_add(__rdtsc() - start_, std::memory_order_relaxed);
+            if (start_) Add(lib_, __rdtsc() - start_);
         }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -33,8 +35,13 @@ public:
     };
 
 private:
+    static constexpr int kTallies = 64;  // threads beyond this share tallies, still atomically
+    struct alignas(64) Tally {
+        std::atomic<uint64_t> ticks[kLibraries]{};
+    };
+    static void Add(Library lib, uint64_t ticks);
     static inline std::atomic<bool> enabled_{false};
-    static inline std::atomic<uint64_t> ticks_[kLibraries]{};
+    static Tally tallies_[kTallies];
 };
 
 }  // namespace rescate
