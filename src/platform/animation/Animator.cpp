@@ -498,10 +498,6 @@ void Animator::WritePose() {
     }
     for (size_t i = 0; i < n; ++i)
         if (GameObject* go = bones_[i].object.get()) go->transform().SetLocalPositionAndRotation(outPos_[i], outRot_[i]);
-    // The bones' world poses are worked out here, on this character's worker, rather than
-    // one by one on the main thread when the physics takes the moved ragdoll bodies.
-    for (size_t i = 0; i < n; ++i)
-        if (GameObject* go = bones_[i].object.get()) (void)go->transform().localToWorld();
 }
 
 void Animator::ApplyRootMotion(float dt) {
