@@ -39,6 +39,8 @@ protected:
         fuse->spark = spark;
         ASSERT_TRUE(world.SetPooled(*templ, true));
     }
+    // Templates belong to whoever made them (assets, or here the test).
+    void TearDown() override { world.DestroyTemplate(templ); }
     World world;
     GameObject* templ = nullptr;
     PoolFuse* fuse = nullptr;
