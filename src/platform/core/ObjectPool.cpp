@@ -117,14 +117,9 @@ void ObjectPool::Reset(GameObject& root) {
         b.enabled_ = tb.enabled_;
         b.awoken_ = b.started_ = b.startQueued_ = b.destroying_ = b.live_ = b.enabledNotified_ = false;
     }
-    CloneContext ctx(map_);
-    for (auto& [from, to] : map_) {
-        auto* fb = dynamic_cast<const Behaviour*>(from);
-        if (!fb) continue;
-        auto* tb = static_cast<Behaviour*>(to);
-        for (const FieldInfo& f : fb->classInfo().fields) f.copy(tb, fb, ctx);
-        tb->OnPoolReset();
-    }
+    CloneContext(map_).CopyFields();
+    for (auto& [from, to] : map_)
+        if (dynamic_cast<const Behaviour*>(from)) static_cast<Behaviour*>(to)->OnPoolReset();
 }
 
 void ObjectPool::Free(std::vector<GameObject*>& clones) {

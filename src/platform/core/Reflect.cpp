@@ -1,5 +1,7 @@
 #include "platform/core/Reflect.h"
 
+#include "platform/core/Behaviour.h"
+
 #include <nlohmann/json.hpp>
 #include <cmath>
 #include <limits>
@@ -25,6 +27,15 @@ Object* CloneContext::Map(Object* o) const {
                                [](const auto& e, const Object* k) { return e.first < k; });
     if (it != map_.end() && it->first == o) return it->second;
     return o;
+}
+
+void CloneContext::CopyFields() {
+    for (auto& [from, to] : map_) {
+        auto* fb = dynamic_cast<const Behaviour*>(from);
+        if (!fb) continue;
+        auto* tb = static_cast<Behaviour*>(to);
+        for (const FieldInfo& f : fb->classInfo().fields) f.copy(tb, fb, *this);
+    }
 }
 
 namespace detail {

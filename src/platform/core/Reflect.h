@@ -49,6 +49,9 @@ public:
     explicit CloneContext(std::vector<std::pair<const Object*, Object*>>& map);
     // The clone of `o` if it lies inside the cloned tree, else `o` itself.
     Object* Map(Object* o) const;
+    // Every cloned behaviour takes its original's fields, handles inside the tree turned to the
+    // clones.
+    void CopyFields();
 
 private:
     std::vector<std::pair<const Object*, Object*>>& map_;

@@ -161,13 +161,7 @@ GameObject* World::CloneUnlisted(const GameObject& original, Transform* parent, 
     std::vector<std::pair<const Object*, Object*>> map;
     map.reserve(32);
     GameObject* root = CloneTree(original, parent, prototype, map);
-    CloneContext ctx(map);
-    for (auto& [from, to] : map) {
-        auto* fb = dynamic_cast<const Behaviour*>(from);
-        if (!fb) continue;
-        auto* tb = static_cast<Behaviour*>(to);
-        for (const FieldInfo& f : fb->classInfo().fields) f.copy(tb, fb, ctx);
-    }
+    CloneContext(map).CopyFields();
     return root;
 }
 

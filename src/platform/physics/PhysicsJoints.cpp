@@ -53,7 +53,9 @@ void PhysicsWorld::JointDisabled(CharacterJoint& j) {
 void PhysicsWorld::Impl::DropJoint(int record) {
     Joint& j = joints[static_cast<size_t>(record)];
     if (!j.constraint) return;
-    if (j.inWorld) dynamics->removeConstraint(j.constraint.get());
+    // Only a joint in the world pins its ends; dropping one out of it changes no parking.
+    const bool pinned = j.inWorld;
+    if (pinned) dynamics->removeConstraint(j.constraint.get());
     j.inWorld = false;
     j.constraint.reset();
     for (int end : {j.bodyA, j.bodyB}) {
@@ -62,7 +64,7 @@ void PhysicsWorld::Impl::DropJoint(int record) {
         held.erase(std::remove(held.begin(), held.end(), record), held.end());
     }
     if (j.joint) j.joint->built_ = false;
-    parkingChanged = true;  // what it pinned may wait outside again
+    if (pinned) parkingChanged = true;  // what it pinned may wait outside again
 }
 
 void PhysicsWorld::Impl::DropJointsOf(int body) {
