@@ -2,6 +2,7 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/core/Reflect.h"
+#include "platform/core/Transform.h"
 
 namespace rescate {
 
@@ -33,6 +34,17 @@ void PrCharacterIK::OnAnimatorIK(int) {
         a->SetIKPosition(IKGoal::LeftHand, hand->transform().position());
         a->SetIKRotation(IKGoal::LeftHand, hand->transform().rotation());
     }
+}
+
+bool PrCharacterIK::IKStaysOn(const Transform& character) const {
+    auto inside = [&](const GameObject* g) {
+        if (!g) return true;
+        for (const Transform* t = &g->transform(); t; t = t->parent())
+            if (t == &character) return true;
+        return false;
+    };
+    const Animator* a = animator.get();
+    return inside(a ? &a->gameObject() : nullptr) && inside(lookObj.get()) && inside(leftHandTarget.get());
 }
 
 }  // namespace rescate

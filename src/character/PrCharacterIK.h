@@ -18,6 +18,7 @@ public:
 
     void Awake() override;
     void OnAnimatorIK(int layer) override;
+    bool IKStaysOn(const Transform& character) const override;
 };
 
 }  // namespace rescate
