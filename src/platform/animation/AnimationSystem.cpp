@@ -50,17 +50,22 @@ void AnimationSystem::OnAnimate(float dt) {
                 nested_.push_back(animators_[i]);
             } else {
                 posing_.push_back(animators_[i]);
-                alone_.push_back(a->FinishesAlone() ? 1 : 0);
             }
         } else {
             dead = true;
         }
     }
+    // Whether a character is kept to itself is read on the workers too: nothing in the pass
+    // changes what behaviours it has or which objects hold which.
+    alone_.assign(posing_.size(), 0);
     Jobs::For(static_cast<int>(posing_.size()), 8, [&](int b, int e) {
         for (int i = b; i < e; ++i)
             if (Animator* a = posing_[static_cast<size_t>(i)].get()) {
                 a->AdvancePose(dt);
-                if (alone_[static_cast<size_t>(i)]) a->FinishMotion(dt);
+                if (a->FinishesAlone()) {
+                    alone_[static_cast<size_t>(i)] = 1;
+                    a->FinishMotion(dt);
+                }
             }
     });
     for (size_t i = 0; i < posing_.size(); ++i)

@@ -93,8 +93,8 @@ public:
     bool StartAdvance();
     void AdvancePose(float dt);
     void FinishAdvance(float dt);
-    // FinishAdvance cut in two for a character that FinishesAlone (asked on the main thread):
-    // its root motion and IK on a worker, its events later on the main thread.
+    // FinishAdvance cut in two for a character that FinishesAlone (asked on its worker, after
+    // AdvancePose): its root motion and IK there, its events later on the main thread.
     bool FinishesAlone() const;
     void FinishMotion(float dt);
     void FinishEvents();
