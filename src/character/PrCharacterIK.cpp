@@ -37,6 +37,10 @@ void PrCharacterIK::OnAnimatorIK(int) {
 }
 
 bool PrCharacterIK::IKStaysOn(const Transform& character) const {
+    StayCheck& c = checked_;
+    if (c.character == &character && c.revision == character.hierarchyRevision() && c.animator == animator &&
+        c.look == lookObj && c.hand == leftHandTarget)
+        return c.stays;
     auto inside = [&](const GameObject* g) {
         if (!g) return true;
         for (const Transform* t = &g->transform(); t; t = t->parent())
@@ -44,7 +48,9 @@ bool PrCharacterIK::IKStaysOn(const Transform& character) const {
         return false;
     };
     const Animator* a = animator.get();
-    return inside(a ? &a->gameObject() : nullptr) && inside(lookObj.get()) && inside(leftHandTarget.get());
+    c = StayCheck{animator, lookObj, leftHandTarget, &character, character.hierarchyRevision(),
+                  inside(a ? &a->gameObject() : nullptr) && inside(lookObj.get()) && inside(leftHandTarget.get())};
+    return c.stays;
 }
 
 }  // namespace rescate

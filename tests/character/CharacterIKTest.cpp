@@ -57,5 +57,34 @@ TEST(CharacterIK, OnlyACharacterKeptToItselfFinishesOnTheWorkers) {
     }
 }
 
+// The answer is kept between frames: a grip handed over to another character, or a new grip,
+// must be seen at once.
+TEST(CharacterIK, AGripThatChangesHandsIsSeenAtOnce) {
+    World w;
+    GameObject* hero = w.CreateObject("Hero");
+    GameObject* hand = w.CreateObject("Hand", hero);
+    GameObject* other = w.CreateObject("Other");
+    auto* a = hero->AddComponent<Animator>();
+    auto* ik = hero->AddComponent<PrCharacterIK>();
+    ik->animator = a;
+    GameObject* grip = w.CreateObject("Grip", hand);
+    ik->leftHandTarget = grip;
+    EXPECT_TRUE(a->FinishesAlone());
+    grip->transform().SetParent(&other->transform());
+    EXPECT_FALSE(a->FinishesAlone()) << "grip given to another character";
+    grip->transform().SetParent(&hand->transform());
+    EXPECT_TRUE(a->FinishesAlone()) << "grip back in its hand";
+    hero->transform().SetParent(&other->transform());
+    hero->transform().SetParent(nullptr);
+    EXPECT_TRUE(a->FinishesAlone()) << "carried and put down again";
+    ik->leftHandTarget = w.CreateObject("Loose");
+    EXPECT_FALSE(a->FinishesAlone()) << "a new grip outside";
+    GameObject* inner = w.CreateObject("Inner", other);
+    ik->leftHandTarget = inner;
+    EXPECT_FALSE(a->FinishesAlone());
+    other->transform().SetParent(&hand->transform());
+    EXPECT_TRUE(a->FinishesAlone()) << "the other character now rides in its hand";
+}
+
 }  // namespace
 }  // namespace rescate::test
