@@ -8,9 +8,21 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+// oneTBB from Debian is not built for ThreadSanitizer, which then cannot see that a pass's jobs
+// start after what the main thread wrote and end before it reads on: said here, so a
+// sanitizer run reports only races between jobs.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#define RESCATE_HAPPENS(op, addr) op(addr)
+#else
+#define RESCATE_HAPPENS(op, addr) (void)(addr)
+#endif
+
 namespace rescate {
 
 namespace {
+char g_passStart, g_passEnd;
 int g_threads = 0;  // 0: not set yet, every core
 std::unique_ptr<tbb::global_control> g_limit;
 
@@ -41,8 +53,13 @@ void Jobs::RunFor(int count, int grain, RangeFn fn, void* ctx) {
     struct Done {
         ~Done() { inFlight_.fetch_sub(1, std::memory_order_seq_cst); }
     } done;
-    tbb::parallel_for(tbb::blocked_range<int>(0, count, static_cast<size_t>(grain)),
-                      [&](const tbb::blocked_range<int>& r) { fn(ctx, r.begin(), r.end()); });
+    RESCATE_HAPPENS(__tsan_release, &g_passStart);
+    tbb::parallel_for(tbb::blocked_range<int>(0, count, static_cast<size_t>(grain)), [&](const tbb::blocked_range<int>& r) {
+        RESCATE_HAPPENS(__tsan_acquire, &g_passStart);
+        fn(ctx, r.begin(), r.end());
+        RESCATE_HAPPENS(__tsan_release, &g_passEnd);
+    });
+    RESCATE_HAPPENS(__tsan_acquire, &g_passEnd);
 }
 
 }  // namespace rescate
