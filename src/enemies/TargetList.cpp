@@ -17,9 +17,19 @@ bool TargetList::Holds(const std::vector<Ref<GameObject>>& refs) const {
     return true;
 }
 
+void TargetList::ReserveLike(const TargetList& other) {
+    refs_.reserve(other.refs_.capacity());
+    entries_.reserve(std::max(other.entries_.capacity(), other.sorted_.capacity()));
+    sorted_.reserve(entries_.capacity());
+    cells_.reserve(std::max(other.cells_.capacity(), other.next_.capacity()));
+    next_.reserve(cells_.capacity());
+}
+
 void TargetList::Index(int frame) {
     frame_ = frame;
     entries_.clear();
+    // One step to the room the list needs, not a doubling at a time.
+    entries_.reserve(refs_.size());
     for (size_t i = 0; i < refs_.size(); ++i)
         if (GameObject* go = refs_[i].get())
             entries_.push_back({go->transform().position() + Vec3(0, eyeHeight_, 0), static_cast<int>(i)});
