@@ -80,8 +80,14 @@ void BM_MissionFrame(benchmark::State& state) {
     const double frameMs = wallNs / frames / 1e6;
     state.counters["bullet_ms"] = bullet;
     state.counters["detour_ms"] = detour;
-    state.counters["own_ms"] = frameMs - bullet - detour;
-    state.counters["own_per_lib"] = (frameMs - bullet - detour) / std::max(1e-9, bullet + detour);
+    if (Jobs::threads() == 1) {
+        // Over several threads the libraries' time no longer splits the wall time.
+        const double own = frameMs - bullet - detour;
+        state.counters["own_ms"] = own;
+        state.counters["own_per_lib"] = own / std::max(1e-9, bullet + detour);
+        // Our own code's cost per soldier: flat from one size to the next when it scales.
+        state.counters["own_us_per_enemy"] = own * 1000 / enemies;
+    }
     std::vector<PrEnemyAI*> ais;
     w.FindObjectsOfType(ais);
     std::vector<PrBullet*> shots;

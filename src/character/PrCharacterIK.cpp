@@ -2,6 +2,7 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/core/Reflect.h"
+#include "platform/core/Transform.h"
 
 namespace rescate {
 
@@ -33,6 +34,23 @@ void PrCharacterIK::OnAnimatorIK(int) {
         a->SetIKPosition(IKGoal::LeftHand, hand->transform().position());
         a->SetIKRotation(IKGoal::LeftHand, hand->transform().rotation());
     }
+}
+
+bool PrCharacterIK::IKStaysOn(const Transform& character) const {
+    StayCheck& c = checked_;
+    if (c.character == &character && c.revision == character.hierarchyRevision() && c.animator == animator &&
+        c.look == lookObj && c.hand == leftHandTarget)
+        return c.stays;
+    auto inside = [&](const GameObject* g) {
+        if (!g) return true;
+        for (const Transform* t = &g->transform(); t; t = t->parent())
+            if (t == &character) return true;
+        return false;
+    };
+    const Animator* a = animator.get();
+    c = StayCheck{animator, lookObj, leftHandTarget, &character, character.hierarchyRevision(),
+                  inside(a ? &a->gameObject() : nullptr) && inside(lookObj.get()) && inside(leftHandTarget.get())};
+    return c.stays;
 }
 
 }  // namespace rescate

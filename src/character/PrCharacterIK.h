@@ -18,6 +18,19 @@ public:
 
     void Awake() override;
     void OnAnimatorIK(int layer) override;
+    bool IKStaysOn(const Transform& character) const override;
+
+private:
+    // The last answer of IKStaysOn and what it was given: the walks up from the grip cost a
+    // crowd of soldiers dearly, and their answer holds while none of it changes.
+    struct StayCheck {
+        Ref<Animator> animator;
+        Ref<GameObject> look, hand;
+        const Transform* character = nullptr;
+        uint32_t revision = 0;
+        bool stays = false;
+    };
+    mutable StayCheck checked_;
 };
 
 }  // namespace rescate

@@ -24,6 +24,7 @@ private:
     std::vector<Ref<Animator>> animators_;
     std::vector<Ref<ClipPlayer>> players_;
     std::vector<Ref<Animator>> posing_;  // this frame's, reused: scene roots, posed over the cores
+    std::vector<uint8_t> alone_;         // per posing_ entry: finishes its motion in the parallel pass
     std::vector<Ref<Animator>> nested_;  // and the rest, posed in order
 };
 

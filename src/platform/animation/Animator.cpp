@@ -460,6 +460,27 @@ void Animator::FinishAdvance(float dt) {
     DispatchEvents();
 }
 
+bool Animator::FinishesAlone() const {
+    for (Behaviour* b : gameObject().behaviours()) {
+        const auto callbacks = b->classInfo().callbacks;
+        if (!(callbacks & (kCbAnimatorMove | kCbAnimatorIK)) || !b->isActiveAndEnabled()) continue;
+        if (callbacks & kCbAnimatorMove) return false;
+        if (!b->IKStaysOn(transform())) return false;
+    }
+    return true;
+}
+
+void Animator::FinishMotion(float dt) {
+    if (!isActiveAndEnabled()) return;
+    ApplyRootMotion(dt);
+    RunIK();
+}
+
+void Animator::FinishEvents() {
+    // Switched off by another character's event since: its events are dropped, as FinishAdvance does.
+    if (isActiveAndEnabled()) DispatchEvents();
+}
+
 void Animator::WritePose() {
     const size_t n = bones_.size();
     for (size_t i = 0; i < n; ++i) {

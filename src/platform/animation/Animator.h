@@ -93,6 +93,11 @@ public:
     bool StartAdvance();
     void AdvancePose(float dt);
     void FinishAdvance(float dt);
+    // FinishAdvance cut in two for a character that FinishesAlone (asked on its worker, after
+    // AdvancePose): its root motion and IK there, its events later on the main thread.
+    bool FinishesAlone() const;
+    void FinishMotion(float dt);
+    void FinishEvents();
     void Awake() override;
 
 private:

@@ -60,6 +60,9 @@ public:
     virtual void OnCollisionEnter(const Collision& collision) {}
     virtual void OnAnimatorMove() {}
     virtual void OnAnimatorIK(int layer) {}
+    // Whether OnAnimatorIK reads and writes nothing outside `character`'s hierarchy, so that
+    // character's IK may run beside other characters' on the cores.
+    virtual bool IKStaysOn(const Transform& character) const { return false; }
     // After the fields were read from data: reject bad values with ctx.Fail (one LoadError).
     virtual void OnLoaded(LoadContext& ctx) {}
     // A pooled instance went back to its pool and its fields were set back to the template's

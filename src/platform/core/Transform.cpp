@@ -221,12 +221,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     GameObject& go = gameObject();
     go.BeforeReparent();
-    if (parent_) {
-        auto& sib = parent_->children_;
-        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-    }
-    parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    Detach();
+    if (parent) Attach(parent);
     dirty_ = false;
     MarkDirty();
     if (worldPositionStays) {
@@ -237,6 +233,25 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                            ps.z != 0 ? ws.z / ps.z : ws.z));
     }
     go.AfterReparent();
+}
+
+void Transform::Attach(Transform* parent) {
+    parent_ = parent;
+    parent->children_.push_back(this);
+    Transform* r = parent;
+    while (r->parent_) r = r->parent_;
+    ++r->hierarchyRevision_;
+}
+
+void Transform::Detach() {
+    if (!parent_) return;
+    Transform* r = parent_;
+    while (r->parent_) r = r->parent_;
+    ++r->hierarchyRevision_;
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    parent_ = nullptr;
+    ++hierarchyRevision_;  // a root of its own now
 }
 
 Transform* Transform::Find(std::string_view path) const {

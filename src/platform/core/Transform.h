@@ -121,6 +121,9 @@ public:
     void DetachChildren();
     // Path from the scene root, "Root/Child".
     std::string Path() const;
+    // On a scene root: moves whenever an object joins or leaves its hierarchy, so what a walk
+    // of it found (whose objects are inside) holds while this stays the same.
+    uint32_t hierarchyRevision() const { return hierarchyRevision_; }
 
 private:
     friend class World;
@@ -128,6 +131,10 @@ private:
     friend class TransformWatch;
     void MarkDirty();
     void UpdateWorld() const;
+    // Joins `parent`'s children (from no parent) / leaves its parent's; the roots concerned
+    // move their hierarchy revision.
+    void Attach(Transform* parent);
+    void Detach();
     Vec3 ScaleProduct() const;
     // A change the watch must see that is not a pose change (the layer).
     void Touched() {
@@ -152,6 +159,7 @@ private:
     int32_t queuedAt_ = -1;  // index in the watch's queue
     int32_t watchedAt_ = -1;  // index in the watch's list of all it watches
     int32_t watchKey_ = -1;
+    uint32_t hierarchyRevision_ = 0;
 };
 
 inline int32_t& TransformWatch::Key(Transform& t) { return t.watchKey_; }

@@ -79,10 +79,7 @@ World::~World() {
 GameObject* World::CreateUnlisted(std::string name, Transform* parent, bool prototype) {
     GameObject* go = new GameObject(*this, std::move(name));
     go->prototype_ = prototype;
-    if (parent) {
-        go->transform_.parent_ = parent;
-        parent->children_.push_back(&go->transform_);
-    }
+    if (parent) go->transform_.Attach(parent);
     return go;
 }
 
@@ -129,11 +126,7 @@ void World::Commit(GameObject& root) {
 
 void World::Discard(GameObject* root) {
     if (!root) return;
-    if (Transform* p = root->transform_.parent_) {
-        auto& s = p->children_;
-        s.erase(std::remove(s.begin(), s.end(), &root->transform_), s.end());
-        root->transform_.parent_ = nullptr;
-    }
+    root->transform_.Detach();
     FreeTree(root);
 }
 
@@ -189,8 +182,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     root->transform_.dirty_ = true;
     if (parent) {
         // Keep the template's local values under the new parent.
-        root->transform_.parent_ = parent;
-        parent->children_.push_back(&root->transform_);
+        root->transform_.Attach(parent);
         root->transform_.dirty_ = false;
         root->transform_.MarkDirty();
     }
@@ -201,10 +193,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
 GameObject* World::Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                                Transform* parent) {
     GameObject* root = InstanceOf(original);
-    if (parent) {
-        root->transform_.parent_ = parent;
-        parent->children_.push_back(&root->transform_);
-    }
+    if (parent) root->transform_.Attach(parent);
     root->transform_.dirty_ = false;
     root->transform_.MarkDirty();
     root->transform_.SetPositionAndRotation(position, rotation);
@@ -441,11 +430,7 @@ void World::DestroyTreeNow(GameObject& go) {
             stack.push_back(&(*it)->gameObject());
     }
     ReleaseScratch();
-    if (Transform* p = go.transform_.parent_) {
-        auto& s = p->children_;
-        s.erase(std::remove(s.begin(), s.end(), &go.transform_), s.end());
-        go.transform_.parent_ = nullptr;
-    }
+    go.transform_.Detach();
     FreeTree(&go);
 }
 

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Jobs.h"
 #include "platform/core/Math.h"
 #include "platform/navigation/NavCrowdGrid.h"
 #include "platform/navigation/NavMesh.h"
@@ -85,6 +86,8 @@ public:
     Target targetState(int id) const { return Cold(id).target; }
     dtPolyRef targetRef(int id) const { return Cold(id).targetRef; }
     const dtPathCorridor& corridor(int id) const { return Cold(id).corridor; }
+    // The Detour query of the thread running this job, for read-only searches on the mesh.
+    dtNavMeshQuery* workerQuery() const { return workers_[static_cast<size_t>(Jobs::WorkerIndex())].query; }
     // Whether the end of the path was among the next corners at the last step, and where.
     bool EndInSight(int id, Vec3& end) const;
 

@@ -597,6 +597,25 @@ void NavMesh::Corners(const Vec3& start, const Vec3& end, const NavPolyRef* poly
                          scratchCorners_[static_cast<size_t>(i) * 3 + 2]);
 }
 
+float NavMesh::CornersLength(const Vec3& start, const Vec3& end, const NavPolyRef* polys, int count,
+                             dtNavMeshQuery* query) const {
+    if (count <= 0) return 0;
+    float s[3] = {start.x, start.y, start.z};
+    float e[3] = {end.x, end.y, end.z};
+    float verts[kMaxCorridor * 3];
+    int n = 0;
+    {
+        LibraryClock::Scope lib(LibraryClock::Detour);
+        query->findStraightPath(s, e, polys, count, verts, nullptr, nullptr, &n, kMaxCorridor, 0);
+    }
+    // Summed as the corner list would be, so both ways give the same bits.
+    float d = 0;
+    for (int i = 1; i < n; ++i)
+        d += glm::length(Vec3(verts[i * 3], verts[i * 3 + 1], verts[i * 3 + 2]) -
+                         Vec3(verts[i * 3 - 3], verts[i * 3 - 2], verts[i * 3 - 1]));
+    return d;
+}
+
 NavPath NavMesh::CalculatePath(const Vec3& from, const Vec3& to) const {
     NavPath path;
     CalculatePath(from, to, path);

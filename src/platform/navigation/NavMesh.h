@@ -80,6 +80,10 @@ public:
     // Straight corners through a corridor, from `start` to `end`.
     void Corners(const Vec3& start, const Vec3& end, const NavPolyRef* polys, int count,
                  std::vector<Vec3>& out) const;
+    // The length of those corners' line, worked out with `query` (one per thread) on a buffer
+    // of the caller's stack: safe from several workers at once.
+    float CornersLength(const Vec3& start, const Vec3& end, const NavPolyRef* polys, int count,
+                        dtNavMeshQuery* query) const;
     // Whether a point lies on the mesh, within the agent radius across and a step up or down.
     bool IsOnMesh(const Vec3& requested, const Vec3& snapped) const;
 

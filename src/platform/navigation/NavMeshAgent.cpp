@@ -157,14 +157,20 @@ NavPath NavMeshAgent::path() const {
 
 float NavMeshAgent::remainingDistance() const {
     if (!hasPath()) return 0;
-    if (remainingStamp_ == system_->stepStamp()) return remaining_;
-    thread_local std::vector<Vec3> corners;
-    GetPathCorners(corners);
-    float d = 0;
-    for (size_t i = 1; i < corners.size(); ++i) d += glm::length(corners[i] - corners[i - 1]);
-    remaining_ = d;
+    if (remainingStamp_ != system_->stepStamp()) MeasureRemaining(system_->mesh()->query());
+    return remaining_;
+}
+
+void NavMeshAgent::MeasureRemaining(dtNavMeshQuery* query) const {
+    const NavCrowd& crowd = *system_->crowd();
+    const dtPathCorridor& c = crowd.corridor(index_);
+    remaining_ = system_->mesh()->CornersLength(crowd.position(index_), V(c.getTarget()), c.getPath(), c.getPathCount(), query);
     remainingStamp_ = system_->stepStamp();
-    return d;
+}
+
+void NavMeshAgent::WarmRemaining(dtNavMeshQuery* query) const {
+    // Every walking enemy asks each frame; measured here over the cores, the ask is a read.
+    if (hasPath()) MeasureRemaining(query);
 }
 
 void NavMeshAgent::ResetPath() {

@@ -9,6 +9,8 @@
 #include "platform/core/Math.h"
 #include "platform/navigation/NavPath.h"
 
+class dtNavMeshQuery;
+
 namespace rescate {
 
 class NavigationSystem;
@@ -63,6 +65,8 @@ private:
     friend class NavigationSystem;
     void BeforeStep(float dt);
     void AfterStep(float dt);
+    void MeasureRemaining(dtNavMeshQuery* query) const;
+    void WarmRemaining(dtNavMeshQuery* query) const;
     bool SetTarget(const Vec3& target);
     bool SlideTarget(const Vec3& target);
     void ApplyParams(bool hold);

@@ -233,11 +233,18 @@ void NavigationSystem::Step(float dt) {
         }
     }
     if (nested) {
-        for (NavMeshAgent* a : placed_) a->AfterStep(dt);
+        for (NavMeshAgent* a : placed_) {
+            a->AfterStep(dt);
+            a->WarmRemaining(crowd_->workerQuery());
+        }
         return;
     }
     Jobs::For(static_cast<int>(placed_.size()), 64, [&](int b, int e) {
-        for (int i = b; i < e; ++i) placed_[static_cast<size_t>(i)]->AfterStep(dt);
+        dtNavMeshQuery* query = crowd_->workerQuery();
+        for (int i = b; i < e; ++i) {
+            placed_[static_cast<size_t>(i)]->AfterStep(dt);
+            placed_[static_cast<size_t>(i)]->WarmRemaining(query);
+        }
     });
 }
 

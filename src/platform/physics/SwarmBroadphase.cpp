@@ -4,7 +4,6 @@ namespace rescate::physics_detail {
 
 namespace {
 
-constexpr btScalar kApartMargin = 0.05f;  // slack so bodies that barely move keep their leaf
 // Pairs between a swarm leaf and a leaf of another tree (or of the swarm itself).
 struct SwarmPairs : btDbvt::ICollide {
     btDbvtBroadphase& bp;
@@ -55,15 +54,6 @@ btAlignedObjectArray<const btDbvtNode*>& WalkStack() {
 SwarmBroadphase::SwarmBroadphase() = default;
 SwarmBroadphase::~SwarmBroadphase() = default;
 
-// A proxy's leaf in the second tree is kept in its collision object's user pointer, which
-// nothing else of ours uses.
-btDbvtNode* SwarmBroadphase::LeafOf(btBroadphaseProxy* proxy) {
-    return static_cast<btDbvtNode*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-}
-void SwarmBroadphase::SetLeaf(btBroadphaseProxy* proxy, btDbvtNode* leaf) {
-    static_cast<btCollisionObject*>(proxy->m_clientObject)->setUserPointer(leaf);
-}
-
 btBroadphaseProxy* SwarmBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
                                                 void* userPtr, int group, int mask, btDispatcher* dispatcher) {
     const unsigned bits = static_cast<unsigned>(group);
@@ -74,16 +64,9 @@ btBroadphaseProxy* SwarmBroadphase::createProxy(const btVector3& aabbMin, const 
         proxy->stage = kSwarmStage;
         proxy->m_uniqueId = ++m_gid;
         proxy->leaf = swarmTree_.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy);
-        SetLeaf(proxy, nullptr);
         return proxy;
     }
-    btBroadphaseProxy* proxy = btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
-    // Without swarm layers no ray searches the second tree, so nothing is kept there; with them
-    // only what lies wholly on swarm layers stays out (a body's group holds all its colliders).
-    const unsigned g = static_cast<unsigned>(group);
-    const bool apart = swarm_ && (g & ~swarm_) != 0;
-    SetLeaf(proxy, apart ? apart_.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), proxy) : nullptr);
-    return proxy;
+    return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
 }
 
 void SwarmBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
@@ -94,10 +77,6 @@ void SwarmBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
         btAlignedFree(dbvt);
         m_needcleanup = true;
         return;
-    }
-    if (btDbvtNode* leaf = LeafOf(proxy)) {
-        apart_.remove(leaf);
-        SetLeaf(proxy, nullptr);
     }
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
@@ -124,10 +103,6 @@ void SwarmBroadphase::setAabbForceUpdate(btBroadphaseProxy* proxy, const btVecto
         return;
     }
     btDbvtBroadphase::setAabbForceUpdate(proxy, aabbMin, aabbMax, dispatcher);
-    if (btDbvtNode* leaf = LeafOf(proxy)) {
-        btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
-        apart_.update(leaf, volume);
-    }
 }
 
 void SwarmBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
@@ -138,10 +113,6 @@ void SwarmBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
         return;
     }
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
-    if (btDbvtNode* leaf = LeafOf(proxy)) {
-        btDbvtVolume volume = btDbvtVolume::FromMM(aabbMin, aabbMax);
-        apart_.update(leaf, volume, btVector3(0, 0, 0), kApartMargin);
-    }
 }
 
 void SwarmBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
@@ -155,7 +126,6 @@ void SwarmBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
         swarmTree_.optimizeIncremental(1 + swarmTree_.m_leaves * m_dupdates / 100);
     }
     btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
-    apart_.optimizeIncremental(1);
 }
 
 // Bullet's own walk shares one stack among all callers; this one keeps a stack per thread, so
@@ -193,7 +163,6 @@ void SwarmBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) 
 }
 
 void SwarmBroadphase::RayTestApart(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback) {
-    if (!apart_.m_root) return;
     ApartRay ray(callback);
     ray.from.setIdentity();
     ray.from.setOrigin(from);
@@ -207,8 +176,11 @@ void SwarmBroadphase::RayTestApart(const btVector3& from, const btVector3& to, b
                       dir[2] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[2]);
     unsigned signs[3] = {inverse[0] < 0 ? 1u : 0u, inverse[1] < 0 ? 1u : 0u, inverse[2] < 0 ? 1u : 0u};
     const btScalar lambdaMax = dir.dot(to - from);
-    apart_.rayTestInternal(apart_.m_root, from, to, inverse, signs, lambdaMax, btVector3(0, 0, 0), btVector3(0, 0, 0),
-                           WalkStack(), ray);
+    // Off the swarm layers is what Bullet's own two trees hold.
+    for (btDbvt& set : m_sets)
+        if (set.m_root)
+            set.rayTestInternal(set.m_root, from, to, inverse, signs, lambdaMax, btVector3(0, 0, 0), btVector3(0, 0, 0),
+                                WalkStack(), ray);
 }
 
 }  // namespace rescate::physics_detail

@@ -1,12 +1,10 @@
 #pragma once
-// Bullet's tree broad phase, plus a second tree of everything that is not on a swarm layer
-// (layers of many small movers: projectiles). A ray that skips the swarm layers (a projectile
-// looking ahead) searches that tree alone instead of wading through thousands of swarm
-// leaves.
-// What lies wholly on swarm layers sits in a tree of its own, out of Bullet's two, filed as
-// Bullet files its movers: the swarm is not paired against itself unless its layers collide
-// with each other, nor moved between Bullet's trees as it stops and starts. Pairs, rays and
-// box tests see all three trees.
+// Bullet's tree broad phase, with what lies wholly on swarm layers (layers of many small movers:
+// projectiles) in a tree of its own, out of Bullet's two, filed as Bullet files its movers: the
+// swarm is not paired against itself unless its layers collide with each other, nor moved
+// between Bullet's trees as it stops and starts. Pairs, rays and box tests see all three trees;
+// a ray that skips the swarm layers (a projectile looking ahead) searches Bullet's two alone
+// instead of wading through thousands of swarm leaves.
 #include <btBulletCollisionCommon.h>
 
 namespace rescate::physics_detail {
@@ -41,15 +39,11 @@ public:
     void RayTestApart(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& callback);
 
 private:
-    static btDbvtNode* LeafOf(btBroadphaseProxy* proxy);
-    static void SetLeaf(btBroadphaseProxy* proxy, btDbvtNode* leaf);
-
     static constexpr int kSwarmStage = STAGECOUNT + 1;  // a proxy's stage when in the swarm tree
     void MoveSwarmProxy(btDbvtProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
 
     unsigned swarm_ = 0;
     bool swarmMeetsItself_ = false;
-    btDbvt apart_;
     btDbvt swarmTree_;
 };
 
