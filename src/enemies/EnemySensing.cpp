@@ -41,13 +41,7 @@ std::shared_ptr<TargetList> EnemySensing::Share(const std::vector<Ref<GameObject
         (*spare)->Reset(targets);
         return *spare;
     }
-    // A new list starts with the room of the roomiest: whatever it is given later, it has room.
-    const TargetList* roomiest = nullptr;
-    for (const auto& l : lists_)
-        if (!roomiest || l->room() > roomiest->room()) roomiest = l.get();
-    auto made = std::make_shared<TargetList>(targets, PrEnemyAI::kEyeHeight);
-    if (roomiest) made->ReserveLike(*roomiest);
-    return lists_.emplace_back(std::move(made));
+    return lists_.emplace_back(std::make_shared<TargetList>(targets, PrEnemyAI::kEyeHeight));
 }
 
 void EnemySensing::OnBeforeUpdate(float) {

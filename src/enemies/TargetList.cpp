@@ -17,14 +17,6 @@ bool TargetList::Holds(const std::vector<Ref<GameObject>>& refs) const {
     return true;
 }
 
-void TargetList::ReserveLike(const TargetList& other) {
-    refs_.reserve(other.refs_.capacity());
-    entries_.reserve(std::max(other.entries_.capacity(), other.sorted_.capacity()));
-    sorted_.reserve(entries_.capacity());
-    cells_.reserve(std::max(other.cells_.capacity(), other.next_.capacity()));
-    next_.reserve(cells_.capacity());
-}
-
 void TargetList::Index(int frame) {
     frame_ = frame;
     entries_.clear();

@@ -25,8 +25,6 @@ public:
     size_t size() const { return refs_.size(); }
     // Targets it can take without growing.
     size_t room() const { return refs_.capacity(); }
-    // Takes at least the room `other` has, all at once.
-    void ReserveLike(const TargetList& other);
 
     // Reads the eye points of the living targets; valid for this frame until something moves.
     void Index(int frame);
