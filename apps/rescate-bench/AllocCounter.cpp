@@ -32,7 +32,8 @@ std::atomic<bool> g_tracing{false};
 std::atomic<size_t> g_traced{0};
 thread_local bool t_inside = false;
 
-void Note() {
+// Kept out of line, so the first frame of every stack is this one and the next is operator new.
+__attribute__((noinline)) void Note() {
     g_allocs.fetch_add(1, std::memory_order_relaxed);
     if (!g_tracing.load(std::memory_order_relaxed) || t_inside) return;
     t_inside = true;
@@ -79,11 +80,12 @@ void AllocTraceReport(const char* title) {
     g_tracing = false;
     const size_t n = std::min(g_traced.load(), kMaxStacks);
     const int top = std::max(1, std::atoi(std::getenv("RESCATE_ALLOC_SITES")));
-    // The first two frames are this file's hook and operator new.
+    // The first frame is this file's hook; the operator new frames after it are left out when
+    // printed (array forms go through the plain one, so their count varies).
     std::map<std::vector<void*>, int> counts;
     for (size_t i = 0; i < n; ++i) {
         const Stack& s = g_stacks[i];
-        std::vector<void*> key(s.frames + std::min(2, s.depth), s.frames + s.depth);
+        std::vector<void*> key(s.frames + std::min(1, s.depth), s.frames + s.depth);
         ++counts[key];
     }
     std::vector<std::pair<int, std::vector<void*>>> sorted;
@@ -93,8 +95,11 @@ void AllocTraceReport(const char* title) {
     // Printed from the allocating call up to the frame loop, not the benchmark around it.
     for (int i = 0; i < top && i < static_cast<int>(sorted.size()); ++i) {
         std::fprintf(stderr, "-- %d allocations\n", sorted[i].first);
+        bool inNew = true;
         for (void* f : sorted[i].second) {
             const std::string d = Describe(f);
+            if (inNew && d.starts_with("operator new")) continue;
+            inNew = false;
             std::fprintf(stderr, "     %s\n", d.c_str());
             if (d.find("World::Step(") != std::string::npos) break;
         }

@@ -113,7 +113,7 @@ BENCHMARK(BM_MissionFrame)
     ->Args({2000, 2})
     ->Args({2000, 4})
     ->Args({2000, 8})
-    ->Args({2000, 0})
+    ->ArgsProduct({{250, 500, 1000, 2000}, {0}})
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 

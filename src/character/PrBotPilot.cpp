@@ -10,6 +10,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/navigation/NavMesh.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/Joystick.h"
@@ -65,6 +66,9 @@ void PrBotPilot::Start() {
     if (PrTopDownCharController* c = controller_.get(); c && c->playerNmb >= 1 && c->playerNmb <= 4)
         startButton_ = Name("Player" + std::to_string(c->playerNmb) + "Start");
     home_ = lastPos_ = transform().position();
+    // Room for the longest way the mesh gives, so a farther goal in the fight grows nothing.
+    planned_.corners.reserve(NavMesh::kMaxCorridor);
+    path_.reserve(NavMesh::kMaxCorridor);
     if (GameObject* r = world().Find("BotRoute"))
         for (Transform* c : r->transform().children()) route_.push_back(&c->gameObject());
     PickWanderPoint();

@@ -286,6 +286,7 @@ private:
     bool lowPulse_ = false;
     Color healthBarColour_{0.85f, 0.15f, 0.15f, 1};
     std::vector<ParticleSystem*> particles_;  // the death effect's, reused
+    std::vector<GameObject*> enemiesScratch_;  // the enemies told of a changed player count, reused
     std::array<Name, InputSlot::Count> inputNames_{};
 };
 

@@ -140,9 +140,14 @@ void PrTopDownCharInventory::Die(bool temperatureDeath) {
 }
 
 void PrTopDownCharInventory::AIUpdatePlayerCount() {
+    // The list kept from the last count, taken while in use: a count the messages start
+    // meanwhile gets a list of its own.
     std::vector<GameObject*> enemies;
+    enemies.swap(enemiesScratch_);
+    enemies.clear();
     world().FindGameObjectsWithTag(tags::Enemy, enemies);
     for (GameObject* e : enemies) e->SendMessage(msg::FindPlayers);
+    if (enemies.capacity() > enemiesScratch_.capacity()) enemiesScratch_.swap(enemies);
 }
 
 void PrTopDownCharInventory::BulletPos(Vec3 p) { LastHitPos = Vec3(p.x, 0, p.z); }

@@ -19,16 +19,24 @@ EnemySensing& EnemySensing::Of(World& world) {
 void EnemySensing::Add(PrEnemyAI& ai) { ais_.emplace_back(&ai); }
 
 std::shared_ptr<TargetList> EnemySensing::Share(const std::vector<Ref<GameObject>>& targets) {
+    // A list no enemy holds any more takes the new targets with the room it has: in a fight the
+    // targets change every few frames. The one with the least room that still fits is taken, so
+    // the roomy list of a side that hunts thousands is not spent on the four players.
     std::shared_ptr<TargetList>* spare = nullptr;
+    const size_t need = targets.size();
     for (auto& l : lists_) {
         if (l.use_count() == 1) {
-            if (!spare) spare = &l;
+            const size_t room = l->room();
+            if (!spare) {
+                spare = &l;
+                continue;
+            }
+            const size_t best = (*spare)->room();
+            if (best < need ? room > best : room >= need && room < best) spare = &l;
             continue;
         }
         if (l->Holds(targets)) return l;
     }
-    // A list no enemy holds any more takes the new targets with the room it has: in a fight the
-    // targets change every few frames.
     if (spare) {
         (*spare)->Reset(targets);
         return *spare;

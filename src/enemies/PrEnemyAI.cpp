@@ -530,8 +530,7 @@ void PrEnemyAI::CheckPlayerNoise(const Vec3& noisePos) {
     const bool hadDestination = a->hasPath();
     const Vec3 previous = a->destination();
     SetWaypoint(noisePos);
-    if (a->remainingDistance() != 0) a->CalculatePath(noisePos, noisePath_);
-    if (a->remainingDistance() == 0 || noisePath_.status == NavPathStatus::Invalid) {
+    if (a->remainingDistance() == 0 || a->PathStatus(noisePos) == NavPathStatus::Invalid) {
         if (hadDestination)
             a->SetDestination(previous);
         else

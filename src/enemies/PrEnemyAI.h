@@ -258,7 +258,6 @@ private:
     std::shared_ptr<TargetList> shared_;  // the side's list equal to play, for the nearest search
     std::vector<RaycastHit> rayHits_;   // sight rays, reused likewise
     std::vector<ParticleSystem*> particles_;
-    NavPath noisePath_;                 // whether a noise can be walked to, reused likewise
 };
 
 }  // namespace rescate

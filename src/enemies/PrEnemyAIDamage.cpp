@@ -134,6 +134,8 @@ void PrEnemyAI::Die(bool temperatureDeath) {
     else
         PodDestruction(hitDir);
     dead = true;
+    // The fallen hold no side's target list: kept, it could never go back to be reused.
+    shared_.reset();
 }
 
 void PrEnemyAI::SoldierDestruction(bool temperatureDeath) {

@@ -20,6 +20,8 @@ bool TargetList::Holds(const std::vector<Ref<GameObject>>& refs) const {
 void TargetList::Index(int frame) {
     frame_ = frame;
     entries_.clear();
+    // One step to the room the list needs, not a doubling at a time.
+    entries_.reserve(refs_.size());
     for (size_t i = 0; i < refs_.size(); ++i)
         if (GameObject* go = refs_[i].get())
             entries_.push_back({go->transform().position() + Vec3(0, eyeHeight_, 0), static_cast<int>(i)});

@@ -23,6 +23,8 @@ public:
         frame_ = -1;
     }
     size_t size() const { return refs_.size(); }
+    // Targets it can take without growing.
+    size_t room() const { return refs_.capacity(); }
 
     // Reads the eye points of the living targets; valid for this frame until something moves.
     void Index(int frame);

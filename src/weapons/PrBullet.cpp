@@ -132,7 +132,8 @@ void PrBullet::DestroyGrenade(const Vec3& HitNormal, const Vec3& HitPos, GameObj
     if (exploded_) return;
     exploded_ = true;
     alreadyDestroyed = true;
-    WeaponPhysics::RemoveBodyAndColliders(gameObject());
+    // Switched off, not taken off: the grenade keeps its shape and can go back to its pool.
+    WeaponPhysics::SetBodyLive(gameObject(), false);
     Blast(true);
     if (DefaultImpactFX && UseDefaultImpactFX)
         world().Instantiate(*DefaultImpactFX, HitPos + Vec3(0, 0.32f, 0), math::Identity);

@@ -52,6 +52,8 @@ public:
     void Start() override;
     void Update() override;
     void OnCollisionEnter(const Collision& collision) override;
+    // A grenade back from the pool has yet to go off.
+    void OnPoolReset() override { exploded_ = false; }
 
     void InitializePooling();
     void ResetPooling();

@@ -11,8 +11,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
+#include "platform/core/AssetDatabase.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "support/CountingNew.h"
+#include "weapons/PrBullet.h"
 #include "weapons/PrDecalCreator.h"
 
 namespace rescate::test {
@@ -83,6 +86,84 @@ TEST(CombatFrame, AnEnemyShotDownIntoARagdollAllocatesNothingOnceThePoolsAreWarm
     ASSERT_EQ(now.dead, 3) << "another enemy fell while counting";
     EXPECT_GT(now.ragdolls, before.ragdolls);
     EXPECT_GT(decals, decalsBefore) << "blood pools or bullet holes were left";
+    EXPECT_EQ(allocations, 0);
+}
+
+// The log's ring writes a line into the room of the slot it takes, whether it still fills up
+// after a clear or already overwrites its oldest lines; what it keeps reads as written.
+TEST(CombatFrame, TheLogRingWritesWithoutTheHeapWarmOrFull) {
+    struct Case {
+        const char* name;
+        size_t limit;
+        bool clearFirst;  // a ring emptied since its lines were made
+        int lines;        // written while counting
+    };
+    const Case cases[] = {
+        {"warm after a clear", 8, true, 8},
+        {"full, overwriting its oldest", 4, false, 11},
+        {"a long session's ring", Log::kDefaultCaptureLimit, false, 300},
+    };
+    const size_t limit = Log::captureLimit();
+    Log::SetEcho(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log::ClearCapture();
+        Log::SetCaptureLimit(c.limit);
+        for (size_t i = 0; i < c.limit; ++i) Log::Info("Spawned Crate(Clone) #", std::to_string(i));
+        if (c.clearFirst) Log::ClearCapture();
+        const size_t droppedBefore = Log::dropped();
+        // Lines as long as a chatty one gets, built before counting.
+        std::vector<std::string> tails;
+        for (int i = 0; i < c.lines; ++i) tails.push_back(std::string(static_cast<size_t>(10 + i * 7 % 90), 'a' + static_cast<char>(i % 26)));
+        StartCountingAllocations();
+        for (const std::string& t : tails) Log::Chatter("Weapon[ActiveWeapon] ", t);
+        const int64_t allocations = StopCountingAllocations();
+        EXPECT_EQ(allocations, 0);
+        const std::vector<LogLine> kept = Log::Lines();
+        const size_t held = std::min(c.limit, (c.clearFirst ? 0 : c.limit) + tails.size());
+        ASSERT_EQ(kept.size(), held);
+        for (size_t i = 0; i < std::min(held, tails.size()); ++i)
+            EXPECT_EQ(kept[held - 1 - i].text, "Weapon[ActiveWeapon] " + tails[tails.size() - 1 - i]);
+        EXPECT_EQ(Log::dropped() - droppedBefore, (c.clearFirst ? 0 : c.limit) + tails.size() - held);
+    }
+    Log::ClearCapture();
+    Log::SetCaptureLimit(limit);
+    Log::SetEcho(true);
+}
+
+// A grenade that went off goes back to its pool whole: the next one thrown is that clone, it
+// goes off in its turn, and neither the throw nor the blast asks the heap for anything.
+TEST(CombatFrame, AGrenadeFromThePoolGoesOffWithoutTheHeap) {
+    Log::SetEcho(false);
+    World world({.seed = 7});
+    world.SetRunMode(true, true);
+    GameObject* floor = world.CreateObject("Floor");
+    floor->AddComponent<BoxCollider>()->SetSize(Vec3(40, 1, 40));
+    floor->transform().SetPosition(Vec3(0, -0.5f, 0));
+    GameObject* templ = world.assets().Template("templates/projectiles/Grenade.json");
+    ASSERT_NE(templ, nullptr);
+    world.RunFrames(2);
+    // Left on the floor to go off; true once it has.
+    auto throwOne = [&](Ref<GameObject>& thrown) {
+        thrown = world.Instantiate(*templ, Vec3(0, 0.3f, 0), math::Identity);
+        for (int frame = 0; frame < 400 && thrown; ++frame) world.Step(1.0f / 60);
+        return !thrown;
+    };
+    Ref<GameObject> first;
+    ASSERT_TRUE(throwOne(first)) << "the first grenade went off";
+    world.RunFrames(2);
+    const size_t ready = world.PooledDormant(*templ);
+    ASSERT_GE(ready, 1u) << "it came back to its pool";
+
+    Ref<GameObject> second;
+    StartCountingAllocations();
+    const bool wentOff = throwOne(second);
+    world.RunFrames(2);
+    const int64_t allocations = StopCountingAllocations();
+    Log::SetEcho(true);
+    EXPECT_TRUE(wentOff) << "the pooled grenade went off too";
+    EXPECT_EQ(world.PooledDormant(*templ), ready) << "and came back";
+    EXPECT_NE(world.Find("Explosion(Clone)"), nullptr) << "its blast shows";
     EXPECT_EQ(allocations, 0);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ads/AdOverlay.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/ads/AdsSdk.h"
 #include "platform/core/World.h"
@@ -119,12 +120,15 @@ void AdOverlay::SetCountdown(bool video, float seconds, bool closable) {
     if (whole == shownSeconds_ && state == shownState_) return;  // the texts change once a second
     shownSeconds_ = whole;
     shownState_ = state;
-    std::string text;
-    if (video)
-        text = whole > 0 ? "Reward in " + std::to_string(whole) + " s - closing now gives no reward" : "Reward earned";
-    else
-        text = whole > 0 ? "You can close this ad in " + std::to_string(whole) + " s" : "";
-    count->GetComponent<ui::Text>()->text = text;
+    // Written into the text's own room: a countdown ticking over a fight asks the heap for nothing.
+    char text[96] = "";
+    if (video && whole > 0)
+        std::snprintf(text, sizeof text, "Reward in %d s - closing now gives no reward", whole);
+    else if (video)
+        std::snprintf(text, sizeof text, "Reward earned");
+    else if (whole > 0)
+        std::snprintf(text, sizeof text, "You can close this ad in %d s", whole);
+    count->GetComponent<ui::Text>()->text.assign(text);
     close->GetComponent<ui::Button>()->interactable = closable;
 }
 

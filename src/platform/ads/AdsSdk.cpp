@@ -226,7 +226,10 @@ GameObject* AdsSdk::overlay() const { return overlay_->root(); }
 
 void AdsSdk::OnFrameBegin(int, float unscaledDt) {
     // Loads answer in the order they were asked; a callback may create or drop ads.
+    // Taken while the callbacks run (one may land here again), kept for the next frame.
     std::vector<AdBase*> due;
+    due.swap(due_);
+    due.clear();
     for (AdBase* ad : ads_) {
         if (ad->state_ != AdState::Loading) continue;
         ad->wait_ -= unscaledDt;
@@ -237,6 +240,7 @@ void AdsSdk::OnFrameBegin(int, float unscaledDt) {
         ++answered_;
         ad->Answered(NextFill());
     }
+    if (due.capacity() > due_.capacity()) due_.swap(due);
     if (shown_) {
         // Back belongs to the ad on screen: it closes the ad once it may close, and never
         // reaches the game beneath (which would pause the level or quit from the menu).

@@ -179,6 +179,7 @@ private:
     SimulatedNetwork network_;
     std::vector<std::string> appIds_;
     std::vector<AdBase*> ads_;
+    std::vector<AdBase*> due_;  // the loads answering this frame, reused
     std::unique_ptr<RewardedVideo> video_;
     std::unique_ptr<AdOverlay> overlay_;
     AdBase* shown_ = nullptr;

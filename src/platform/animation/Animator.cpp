@@ -120,6 +120,12 @@ void Animator::Bind() {
     outRot_.assign(n, math::Identity);
     layerPosW_.assign(n, 0);
     layerRotW_.assign(n, 0);
+    // Room for a frame's events (a state and the one it blends into, a loop passed twice, on
+    // every layer), so the first footstep or shot of the fight does not grow them.
+    size_t events = 0;
+    for (const AnimClip& clip : c->clips) events = std::max(events, clip.events.size());
+    scratchEvents_.reserve(events * 2);
+    pending_.reserve(events * 4 * c->layers.size());
 }
 
 void Animator::Rebind() {

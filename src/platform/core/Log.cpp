@@ -4,16 +4,32 @@
 
 namespace rescate {
 namespace {
-// A ring of lines: once full, the oldest slot is overwritten, reusing its string's storage.
+// A ring of lines. Its slots are made once, each with room for a usual line, and a new line is
+// written into the storage of the slot it takes: neither a warm ring nor a full one asks the heap
+// for anything (a slot grows only for a line longer than any it held before).
 struct Capture {
-    std::vector<LogLine> lines;
-    size_t head = 0;  // index of the oldest line once the ring is full
+    static constexpr size_t kLineRoom = 128;
+    std::vector<LogLine> slots;  // `limit` of them once the first line is written
+    size_t count = 0;            // lines held
+    size_t head = 0;             // slot of the oldest line
     size_t limit = Log::kDefaultCaptureLimit;
     size_t dropped = 0;
 
+    void MakeSlots() {
+        slots.resize(limit);
+        for (LogLine& l : slots) l.text.reserve(kLineRoom);
+    }
+    LogLine& Take() {
+        if (slots.size() != limit) MakeSlots();
+        if (count < limit) return slots[(head + count++) % limit];
+        LogLine& oldest = slots[head];
+        head = (head + 1) % limit;
+        ++dropped;
+        return oldest;
+    }
     template <class F>
     void ForEach(F&& f) const {
-        for (size_t i = 0; i < lines.size(); ++i) f(lines[(head + i) % lines.size()]);
+        for (size_t i = 0; i < count; ++i) f(slots[(head + i) % slots.size()]);
     }
 };
 Capture& capture() {
@@ -62,15 +78,7 @@ void Echo(LogLevel level, const std::string& text) {
 void Log::Write(LogLevel level, std::string_view head, std::string_view tail) { Write(level, head, tail, false); }
 
 void Log::Write(LogLevel level, std::string_view head, std::string_view tail, bool chatter) {
-    Capture& c = capture();
-    LogLine* slot;
-    if (c.lines.size() < c.limit) {
-        slot = &c.lines.emplace_back();
-    } else {
-        slot = &c.lines[c.head];
-        c.head = (c.head + 1) % c.lines.size();
-        ++c.dropped;
-    }
+    LogLine* slot = &capture().Take();
     slot->level = level;
     slot->text.assign(head);
     slot->text.append(tail);
@@ -92,14 +100,14 @@ void Log::SetListener(Listener listener, void* user) {
 
 std::vector<LogLine> Log::Lines() {
     std::vector<LogLine> out;
-    out.reserve(capture().lines.size());
+    out.reserve(capture().count);
     capture().ForEach([&](const LogLine& l) { out.push_back(l); });
     return out;
 }
 
 void Log::ClearCapture() {
     Capture& c = capture();
-    c.lines.clear();
+    c.count = 0;
     c.head = 0;
     c.dropped = 0;
 }
@@ -117,8 +125,16 @@ void Log::SetCaptureLimit(size_t lines) {
         c.dropped += kept.size() - c.limit;
         kept.erase(kept.begin(), kept.end() - static_cast<long>(c.limit));
     }
-    c.lines = std::move(kept);
+    c.slots.clear();
+    c.count = 0;
     c.head = 0;
+    if (kept.empty()) return;  // slots are made with the first line
+    c.MakeSlots();
+    for (LogLine& l : kept) {
+        LogLine& slot = c.slots[c.count++];
+        slot.level = l.level;
+        slot.text.assign(l.text);
+    }
 }
 
 size_t Log::captureLimit() { return capture().limit; }

@@ -1,5 +1,6 @@
 #include "platform/core/ObjectPool.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/core/Reflect.h"
@@ -46,6 +47,7 @@ void ObjectPool::MakeReady(Entry& e, const GameObject& templ) {
         for (auto& [from, to] : map_)
             if (auto* b = dynamic_cast<Behaviour*>(to)) b->OnPoolReset();
         e.dormant.push_back(clone);
+        ++e.made;
     }
     // Finding by name keeps a list per name: room for all of them alive at once.
     if (n > 0) world_.ReserveNames(*e.dormant.back(), e.dormant.size());
@@ -54,6 +56,11 @@ void ObjectPool::MakeReady(Entry& e, const GameObject& templ) {
 void ObjectPool::Adopt(const GameObject& templ, GameObject& clone) {
     if (templ.pool_ < 0) Declare(templ, 0);
     clone.pool_ = templ.pool_;
+    // Room for every clone to come back at once, taken now while the clone is made anyway:
+    // its return in the fight then grows nothing.
+    Entry& e = entries_[static_cast<size_t>(templ.pool_)];
+    ++e.made;
+    if (e.dormant.capacity() < e.made) e.dormant.reserve(std::max(e.made, 2 * e.dormant.capacity()));
 }
 
 // Walks template and clone side by side, noting each part's counterpart; false where they differ.
@@ -80,7 +87,10 @@ bool ObjectPool::Return(GameObject& root) {
     Entry& e = entries_[static_cast<size_t>(root.pool_)];
     const GameObject* templ = e.templ.get();
     map_.clear();
-    if (!templ || !Pair(*templ, root)) return false;
+    if (!templ || !Pair(*templ, root)) {
+        if (e.made > 0) --e.made;  // the caller frees it
+        return false;
+    }
     Reset(root);
     e.dormant.push_back(&root);
     return true;
@@ -134,6 +144,7 @@ void ObjectPool::Drop(const GameObject& templ) {
     if (templ.pool_ < 0 || static_cast<size_t>(templ.pool_) >= entries_.size()) return;
     Entry& e = entries_[static_cast<size_t>(templ.pool_)];
     Free(e.dormant);
+    e.made = 0;
     e.templ.reset();
     templ.pool_ = -1;
 }

@@ -43,6 +43,7 @@ private:
         Ref<GameObject> templ;
         std::vector<GameObject*> dormant;
         int ready = 0;  // clones still to make before the first instance
+        size_t made = 0;  // clones made so far, the most that can be dormant at once
     };
     bool Pair(const GameObject& t, GameObject& c);
     void MakeReady(Entry& e, const GameObject& templ);

@@ -269,6 +269,7 @@ bool NavMesh::Init(const Vec3& bmin, int tilesX, int tilesZ, std::string& error)
     extents_ = Vec3(across, std::max(1.0f, settings_.agentHeight), across);
     scratchPolys_.resize(kMaxCorridor);
     scratchCorners_.resize(kMaxCorridor * 3);
+    statusPath_.corners.reserve(kMaxCorridor);
     return true;
 }
 
@@ -632,6 +633,11 @@ void NavMesh::CalculatePath(const Vec3& from, const Vec3& to, NavPath& path) con
     if (path.status == NavPathStatus::Invalid) return;
     Corners(start, end, scratchPolys_.data(), count, path.corners);
     if (path.corners.empty()) path.status = NavPathStatus::Invalid;
+}
+
+NavPathStatus NavMesh::PathStatus(const Vec3& from, const Vec3& to) const {
+    CalculatePath(from, to, statusPath_);
+    return statusPath_.status;
 }
 
 }  // namespace rescate

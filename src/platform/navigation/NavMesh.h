@@ -70,6 +70,8 @@ public:
     NavPath CalculatePath(const Vec3& from, const Vec3& to) const;
     // The same into `path`, whose corner list keeps its room: no allocation once it is big enough.
     void CalculatePath(const Vec3& from, const Vec3& to, NavPath& path) const;
+    // Only how a path there would end (whether it is walkable), with no path to keep.
+    NavPathStatus PathStatus(const Vec3& from, const Vec3& to) const;
     // The polygon corridor from a located start to `to`. Returns the status and fills `polys`
     // (at most `maxPolys`), `end` (the point the corridor reaches) and `targetRef` (the
     // polygon nearest `to`, which a partial corridor does not reach).
@@ -105,6 +107,7 @@ private:
     bool changesQueued_ = false;
     mutable std::vector<NavPolyRef> scratchPolys_;
     mutable std::vector<float> scratchCorners_;
+    mutable NavPath statusPath_;  // room for the longest path, so a status query allocates nothing
 };
 
 }  // namespace rescate

@@ -205,6 +205,11 @@ void NavMeshAgent::CalculatePath(const Vec3& target, NavPath& path) const {
     system_->mesh()->CalculatePath(FootPosition(), target, path);
 }
 
+NavPathStatus NavMeshAgent::PathStatus(const Vec3& target) const {
+    if (!system_ || !system_->mesh()) return NavPathStatus::Invalid;
+    return system_->mesh()->PathStatus(FootPosition(), target);
+}
+
 void NavMeshAgent::ApplyParams(bool hold) {
     const float maxSpeed = hold ? 0.0f : speed;
     if (applied_[0] == maxSpeed && applied_[1] == acceleration && applied_[2] == radius && applied_[3] == height)

@@ -55,6 +55,8 @@ public:
     NavPath CalculatePath(const Vec3& target) const;
     // The same into `path`, reusing its room.
     void CalculatePath(const Vec3& target, NavPath& path) const;
+    // How a path from the agent to `target` would end, without keeping the path.
+    NavPathStatus PathStatus(const Vec3& target) const;
 
     void OnEnable() override;
     void OnDisable() override;

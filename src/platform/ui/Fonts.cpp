@@ -7,7 +7,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -30,14 +29,64 @@ struct Face {
     bool ok = false;
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
-    std::unordered_map<uint32_t, int> glyphIndex;  // codepoint -> glyph index
+};
+
+// The rasterised glyphs by (style, bucket, codepoint), in flat open-addressed slots: a text
+// showing a glyph for the first time mid-fight asks the heap for nothing until the table
+// grows (it starts with room for several sizes of a whole alphabet).
+class GlyphTable {
+public:
+    GlyphTable() { Rehash(1024); }
+    Glyph* Find(uint64_t key) {
+        for (size_t i = Home(key);; i = (i + 1) & mask_) {
+            if (keys_[i] == key) return &glyphs_[i];
+            if (keys_[i] == kEmpty) return nullptr;
+        }
+    }
+    // Invalidates pointers taken before when it grows.
+    Glyph* Insert(uint64_t key, const Glyph& g) {
+        if ((count_ + 1) * 2 > keys_.size()) Rehash(keys_.size() * 2);
+        size_t i = Home(key);
+        while (keys_[i] != kEmpty && keys_[i] != key) i = (i + 1) & mask_;
+        if (keys_[i] == kEmpty) ++count_;
+        keys_[i] = key;
+        glyphs_[i] = g;
+        return &glyphs_[i];
+    }
+    void Clear() {
+        std::fill(keys_.begin(), keys_.end(), kEmpty);
+        count_ = 0;
+    }
+    template <class F>
+    void ForEach(F&& f) {
+        for (size_t i = 0; i < keys_.size(); ++i)
+            if (keys_[i] != kEmpty) f(glyphs_[i]);
+    }
+
+private:
+    static constexpr uint64_t kEmpty = ~0ull;
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_; }
+    void Rehash(size_t slots) {
+        std::vector<uint64_t> keys(slots, kEmpty);
+        std::vector<Glyph> glyphs(slots);
+        keys.swap(keys_);
+        glyphs.swap(glyphs_);
+        mask_ = slots - 1;
+        count_ = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] != kEmpty) Insert(keys[i], glyphs[i]);
+    }
+    std::vector<uint64_t> keys_;
+    std::vector<Glyph> glyphs_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
 };
 
 struct State {
     FontAtlas atlas{kAtlasWidth, 256, std::vector<uint8_t>(size_t(kAtlasWidth) * 256, 0), 1};
     uint64_t generation = 1;
     Face faces[2];
-    std::unordered_map<uint64_t, Glyph> glyphs;  // (style, bucket, codepoint)
+    GlyphTable glyphs;
     std::vector<unsigned char> scratch;
     int penX = kPad, penY = kPad, rowHeight = 0;
 };
@@ -64,7 +113,7 @@ Face* LoadFace(FontStyle style) {
 float ScaleOf(Face& f, int bucket) { return stbtt_ScaleForPixelHeight(&f.info, static_cast<float>(bucket)); }
 
 void Reset(State& s) {
-    s.glyphs.clear();
+    s.glyphs.Clear();
     std::fill(s.atlas.alpha.begin(), s.atlas.alpha.end(), 0);
     s.penX = s.penY = kPad;
     s.rowHeight = 0;
@@ -87,10 +136,10 @@ bool Place(State& s, int w, int h, int& x, int& y) {
         }
         s.atlas.height *= 2;
         s.atlas.alpha.resize(size_t(s.atlas.width) * size_t(s.atlas.height), 0);
-        for (auto& [k, g] : s.glyphs) {
+        s.glyphs.ForEach([](Glyph& g) {
             g.v0 *= 0.5f;
             g.v1 *= 0.5f;
-        }
+        });
         ++s.generation;  // cached quads hold v coordinates, which depend on the height
     }
     x = s.penX;
@@ -125,16 +174,10 @@ bool Fonts::Metrics(FontStyle style, int bucket, FontMetrics& out) {
 const Glyph* Fonts::GetGlyph(FontStyle style, int bucket, uint32_t cp) {
     State& s = S();
     uint64_t key = (uint64_t(style) << 48) | (uint64_t(bucket) << 32) | cp;
-    if (auto it = s.glyphs.find(key); it != s.glyphs.end()) return &it->second;
+    if (Glyph* g = s.glyphs.Find(key)) return g;
     Face* f = LoadFace(style);
     if (!f) return nullptr;
-    int gi;
-    if (auto it = f->glyphIndex.find(cp); it != f->glyphIndex.end()) {
-        gi = it->second;
-    } else {
-        gi = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp));
-        f->glyphIndex.emplace(cp, gi);
-    }
+    const int gi = stbtt_FindGlyphIndex(&f->info, static_cast<int>(cp));
     float sc = ScaleOf(*f, bucket);
     int adv = 0, lsb = 0;
     stbtt_GetGlyphHMetrics(&f->info, gi, &adv, &lsb);
@@ -161,7 +204,7 @@ const Glyph* Fonts::GetGlyph(FontStyle style, int bucket, uint32_t cp) {
             g.v1 = static_cast<float>(y + h) / s.atlas.height;
         }
     }
-    return &s.glyphs.emplace(key, g).first->second;
+    return s.glyphs.Insert(key, g);
 }
 
 float Fonts::Kerning(FontStyle style, int bucket, int a, int b) {

@@ -31,7 +31,7 @@ public:
     // False (after one error line) when the face cannot be read; texts then draw nothing.
     static bool Metrics(FontStyle style, int bucket, FontMetrics& out);
     // Rasterises on first use; null only when the face is missing. Unknown characters give
-    // the face's missing-glyph box.
+    // the face's missing-glyph box. The glyph stays valid until the next call.
     static const Glyph* GetGlyph(FontStyle style, int bucket, uint32_t codepoint);
     static float Kerning(FontStyle style, int bucket, int glyphA, int glyphB);
     // Changes whenever cached glyph texture coordinates stop being valid (atlas grown or reset).
