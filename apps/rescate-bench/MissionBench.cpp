@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "AllocCounter.h"
+#include "character/PrTopDownCharInventory.h"
 #include "enemies/PrEnemyAI.h"
 #include "levels/MissionGenerator.h"
 #include "platform/core/AssetDatabase.h"
@@ -43,8 +44,15 @@ std::unique_ptr<World> MakeMission(int enemies, std::string& error) {
         error = w->scenes().lastError();
         return nullptr;
     }
-    // Warm up: spawns, first paths, weapons drawn, the first fights, pools and lists grown.
-    w->RunFrames(300);
+    // The four players (spawned in the first frames) hold out: every measured frame is the
+    // fight, not a game over building its screen when a size's crowd overwhelms them.
+    w->RunFrames(2);
+    std::vector<PrTopDownCharInventory*> players;
+    w->FindObjectsOfType(players);
+    for (PrTopDownCharInventory* p : players) p->vitals.maxHealth = p->vitals.health = 1000000;
+    // Warm up, ten seconds: spawns, first paths, weapons drawn, the fights under way, pools and
+    // lists grown to what the fight keeps alive at once.
+    w->RunFrames(598);
     return w;
 }
 
