@@ -111,34 +111,41 @@ void Transform::UpdateWorld() const {
     dirty_ = false;
 }
 
+// A node already dirty has every node below it dirty (cleaning works out the parents first), so
+// a new local pose need only be seen by the watch: posing a skeleton from the hips down marks
+// each bone once, not once for every bone above it.
+void Transform::Moved() {
+    if (dirty_) {
+        if (watch_ && !watchQuiet_ && queuedAt_ < 0) watch_->Queue(*this);
+        return;
+    }
+    MarkDirty();
+}
+
 // The same pose written again changes nothing, so nothing below is marked: characters are kept
 // upright and on their paths every frame, mostly with what they already have.
 void Transform::SetLocalPosition(const Vec3& p) {
     if (p == localPos_) return;
     localPos_ = p;
-    dirty_ = false;
-    MarkDirty();
+    Moved();
 }
 void Transform::SetLocalRotation(const Quat& q) {
     const Quat n = glm::normalize(q);
     if (n == localRot_) return;
     localRot_ = n;
-    dirty_ = false;
-    MarkDirty();
+    Moved();
 }
 void Transform::SetLocalScale(const Vec3& s) {
     if (s == localScale_) return;
     localScale_ = s;
-    dirty_ = false;
-    MarkDirty();
+    Moved();
 }
 void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
     const Quat n = glm::normalize(q);
     if (p == localPos_ && n == localRot_) return;
     localPos_ = p;
     localRot_ = n;
-    dirty_ = false;
-    MarkDirty();
+    Moved();
 }
 
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }

@@ -130,6 +130,7 @@ private:
     friend class GameObject;
     friend class TransformWatch;
     void MarkDirty();
+    void Moved();  // after a change of the local pose
     void UpdateWorld() const;
     // Joins `parent`'s children (from no parent) / leaves its parent's; the roots concerned
     // move their hierarchy revision.
