@@ -50,9 +50,10 @@ std::unique_ptr<World> MakeMission(int enemies, std::string& error) {
     std::vector<PrTopDownCharInventory*> players;
     w->FindObjectsOfType(players);
     for (PrTopDownCharInventory* p : players) p->vitals.maxHealth = p->vitals.health = 1000000;
-    // Warm up, ten seconds: spawns, first paths, weapons drawn, the fights under way, pools and
-    // lists grown to what the fight keeps alive at once.
-    w->RunFrames(598);
+    // Warm up, five seconds: spawns, first paths, weapons drawn, the first fights, pools and
+    // lists grown. Later frames would not do: a small crowd's fight is mostly over by then while
+    // a big one's goes on, and the sizes would no longer compare.
+    w->RunFrames(298);
     return w;
 }
 
