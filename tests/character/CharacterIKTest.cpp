@@ -25,6 +25,17 @@ public:
 RESCATE_REFLECT(MoveCatcher) {}
 RESCATE_REFLECT(UnsaidIK) {}
 
+// A hero with a hand and an IK behaviour on its animator, and another character beside it.
+struct Rig {
+    World w;
+    GameObject* hero = w.CreateObject("Hero");
+    GameObject* hand = w.CreateObject("Hand", hero);
+    GameObject* other = w.CreateObject("Other");
+    Animator* animator = hero->AddComponent<Animator>();
+    PrCharacterIK* ik = hero->AddComponent<PrCharacterIK>();
+    Rig() { ik->animator = animator; }
+};
+
 TEST(CharacterIK, OnlyACharacterKeptToItselfFinishesOnTheWorkers) {
     struct Case {
         const char* what;
@@ -42,31 +53,23 @@ TEST(CharacterIK, OnlyACharacterKeptToItselfFinishesOnTheWorkers) {
         {"an IK behaviour that does not say", false, false, 0, true, false},
     };
     for (const Case& c : cases) {
-        World w;
-        GameObject* hero = w.CreateObject("Hero");
-        GameObject* hand = w.CreateObject("Hand", hero);
-        GameObject* other = w.CreateObject("Other");
-        auto* a = hero->AddComponent<Animator>();
-        auto* ik = hero->AddComponent<PrCharacterIK>();
-        ik->animator = a;
-        ik->leftHandTarget = w.CreateObject("Grip", c.gripOnOther ? other : hand);
-        if (c.lookAtOther) ik->lookObj = other;
-        if (c.catcher) hero->AddComponent<MoveCatcher>()->SetEnabled(c.catcher == 1);
-        if (c.unsaid) hero->AddComponent<UnsaidIK>();
-        EXPECT_EQ(a->FinishesAlone(), c.alone) << c.what;
+        Rig r;
+        r.ik->leftHandTarget = r.w.CreateObject("Grip", c.gripOnOther ? r.other : r.hand);
+        if (c.lookAtOther) r.ik->lookObj = r.other;
+        if (c.catcher) r.hero->AddComponent<MoveCatcher>()->SetEnabled(c.catcher == 1);
+        if (c.unsaid) r.hero->AddComponent<UnsaidIK>();
+        EXPECT_EQ(r.animator->FinishesAlone(), c.alone) << c.what;
     }
 }
 
 // The answer is kept between frames: a grip handed over to another character, or a new grip,
 // must be seen at once.
 TEST(CharacterIK, AGripThatChangesHandsIsSeenAtOnce) {
-    World w;
-    GameObject* hero = w.CreateObject("Hero");
-    GameObject* hand = w.CreateObject("Hand", hero);
-    GameObject* other = w.CreateObject("Other");
-    auto* a = hero->AddComponent<Animator>();
-    auto* ik = hero->AddComponent<PrCharacterIK>();
-    ik->animator = a;
+    Rig r;
+    World& w = r.w;
+    GameObject *hero = r.hero, *hand = r.hand, *other = r.other;
+    Animator* a = r.animator;
+    PrCharacterIK* ik = r.ik;
     GameObject* grip = w.CreateObject("Grip", hand);
     ik->leftHandTarget = grip;
     EXPECT_TRUE(a->FinishesAlone());
