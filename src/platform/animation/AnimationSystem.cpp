@@ -37,7 +37,6 @@ void StepAll(std::vector<Ref<T>>& list, float dt) {
 // and IK, and every character's animation events, follow on this thread in list order.
 void AnimationSystem::OnAnimate(float dt) {
     posing_.clear();
-    alone_.clear();
     nested_.clear();
     const size_t n = animators_.size();
     bool dead = false;
@@ -45,12 +44,7 @@ void AnimationSystem::OnAnimate(float dt) {
         if (Animator* a = animators_[i].get()) {
             // One under another object may sit on another character's bones, which that one
             // poses: it is posed after the parallel pass.
-            if (!a->StartAdvance()) continue;
-            if (a->transform().parent()) {
-                nested_.push_back(animators_[i]);
-            } else {
-                posing_.push_back(animators_[i]);
-            }
+            if (a->StartAdvance()) (a->transform().parent() ? nested_ : posing_).push_back(animators_[i]);
         } else {
             dead = true;
         }

@@ -245,16 +245,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 void Transform::Attach(Transform* parent) {
     parent_ = parent;
     parent->children_.push_back(this);
-    Transform* r = parent;
-    while (r->parent_) r = r->parent_;
-    ++r->hierarchyRevision_;
+    ++root().hierarchyRevision_;
 }
 
 void Transform::Detach() {
     if (!parent_) return;
-    Transform* r = parent_;
-    while (r->parent_) r = r->parent_;
-    ++r->hierarchyRevision_;
+    ++root().hierarchyRevision_;
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     parent_ = nullptr;

@@ -581,17 +581,21 @@ NavPathStatus NavMesh::FindCorridor(NavPolyRef startRef, const Vec3& start, cons
     return NavPathStatus::Partial;
 }
 
-void NavMesh::Corners(const Vec3& start, const Vec3& end, const NavPolyRef* polys, int count,
-                      std::vector<Vec3>& out) const {
-    out.clear();
-    if (count <= 0) return;
+int NavMesh::StraightPath(const Vec3& start, const Vec3& end, const NavPolyRef* polys, int count,
+                          dtNavMeshQuery* query, float* verts) const {
+    if (count <= 0) return 0;
     float s[3] = {start.x, start.y, start.z};
     float e[3] = {end.x, end.y, end.z};
     int n = 0;
-    {
-        LibraryClock::Scope lib(LibraryClock::Detour);
-        query_->findStraightPath(s, e, polys, count, scratchCorners_.data(), nullptr, nullptr, &n, kMaxCorridor, 0);
-    }
+    LibraryClock::Scope lib(LibraryClock::Detour);
+    query->findStraightPath(s, e, polys, count, verts, nullptr, nullptr, &n, kMaxCorridor, 0);
+    return n;
+}
+
+void NavMesh::Corners(const Vec3& start, const Vec3& end, const NavPolyRef* polys, int count,
+                      std::vector<Vec3>& out) const {
+    out.clear();
+    const int n = StraightPath(start, end, polys, count, query_, scratchCorners_.data());
     for (int i = 0; i < n; ++i)
         out.emplace_back(scratchCorners_[static_cast<size_t>(i) * 3], scratchCorners_[static_cast<size_t>(i) * 3 + 1],
                          scratchCorners_[static_cast<size_t>(i) * 3 + 2]);
@@ -599,15 +603,8 @@ void NavMesh::Corners(const Vec3& start, const Vec3& end, const NavPolyRef* poly
 
 float NavMesh::CornersLength(const Vec3& start, const Vec3& end, const NavPolyRef* polys, int count,
                              dtNavMeshQuery* query) const {
-    if (count <= 0) return 0;
-    float s[3] = {start.x, start.y, start.z};
-    float e[3] = {end.x, end.y, end.z};
     float verts[kMaxCorridor * 3];
-    int n = 0;
-    {
-        LibraryClock::Scope lib(LibraryClock::Detour);
-        query->findStraightPath(s, e, polys, count, verts, nullptr, nullptr, &n, kMaxCorridor, 0);
-    }
+    const int n = StraightPath(start, end, polys, count, query, verts);
     // Summed as the corner list would be, so both ways give the same bits.
     float d = 0;
     for (int i = 1; i < n; ++i)

@@ -92,6 +92,9 @@ public:
 private:
     struct Parts;
     NavMesh();
+    // Detour's straight path through a corridor into `verts` (kMaxCorridor corners); the count.
+    int StraightPath(const Vec3& start, const Vec3& end, const NavPolyRef* polys, int count, dtNavMeshQuery* query,
+                     float* verts) const;
     bool Init(const Vec3& bmin, int tilesX, int tilesZ, std::string& error);
 
     NavSettings settings_;
