@@ -87,8 +87,11 @@ void BM_MissionFrame(benchmark::State& state) {
     const double bullet = LibraryClock::Nanos(LibraryClock::Bullet) / frames / 1e6;
     const double detour = LibraryClock::Nanos(LibraryClock::Detour) / frames / 1e6;
     const double frameMs = wallNs / frames / 1e6;
+    // Bullet's step and re-filing stay on the main thread whatever the thread count.
+    const double serial = LibraryClock::Nanos(LibraryClock::BulletSerial) / frames / 1e6;
     state.counters["bullet_ms"] = bullet;
     state.counters["detour_ms"] = detour;
+    state.counters["bullet_serial_ms"] = serial;
     if (Jobs::threads() == 1) {
         // Over several threads the libraries' time no longer splits the wall time.
         const double own = frameMs - bullet - detour;
@@ -96,6 +99,10 @@ void BM_MissionFrame(benchmark::State& state) {
         state.counters["own_per_lib"] = own / std::max(1e-9, bullet + detour);
         // Our own code's cost per soldier: flat from one size to the next when it scales.
         state.counters["own_us_per_enemy"] = own * 1000 / enemies;
+        // The best every core could do beside that serial part, were all the rest spread
+        // perfectly: the floor under all cores ÷ one thread.
+        const double share = serial / std::max(1e-9, frameMs);
+        state.counters["all_cores_floor"] = share + (1 - share) / Jobs::cores();
     }
     std::vector<PrEnemyAI*> ais;
     w.FindObjectsOfType(ais);

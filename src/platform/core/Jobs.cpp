@@ -38,6 +38,8 @@ void Jobs::SetThreads(int n) {
     g_threads = want;
 }
 
+int Jobs::cores() { return Cores(); }
+
 int Jobs::threads() { return g_threads > 0 ? g_threads : Cores(); }
 
 int Jobs::workerSlots() { return Cores() + 1; }

@@ -14,6 +14,8 @@ public:
     // How many threads the frame may use; 0 or less: every core. Process-wide.
     static void SetThreads(int n);
     static int threads();
+    // The machine's cores: what "every core" means.
+    static int cores();
     // Upper bound (exclusive) of WorkerIndex(): size per-worker scratch by this.
     static int workerSlots();
     // The index of the thread running the current job, 0 on the main thread.

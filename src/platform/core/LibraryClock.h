@@ -12,7 +12,9 @@ namespace rescate {
 
 class LibraryClock {
 public:
-    enum Library { Bullet = 0, Detour = 1, kLibraries = 2 };
+    // BulletSerial is a part of Bullet's time: its step and the re-filing of moved objects in its
+    // tree, which Debian's Bullet (built without its task scheduler) runs on one thread only.
+    enum Library { Bullet = 0, Detour = 1, BulletSerial = 2, kLibraries = 3 };
 
     static void Enable(bool on) { enabled_.store(on, std::memory_order_relaxed); }
     static bool enabled() { return enabled_.load(std::memory_order_relaxed); }
@@ -24,7 +26,10 @@ public:
     public:
         explicit Scope(Library lib) : lib_(lib), start_(enabled() ? __rdtsc() : 0) {}
         ~Scope() {
-            if (start_) Add(lib_, __rdtsc() - start_);
+            if (!start_) return;
+            const uint64_t ticks = __rdtsc() - start_;
+            Add(lib_, ticks);
+            if (lib_ == BulletSerial) Add(Bullet, ticks);
         }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;

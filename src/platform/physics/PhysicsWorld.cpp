@@ -688,6 +688,13 @@ bool PhysicsWorld::Impl::OnOwnBody(const Proxy& p) const {
     return rb && &rb->gameObject() == &p.collider->gameObject();
 }
 
+// Files a moved object anew in Bullet's tree: with the step, the part of Bullet that stays on
+// the main thread.
+void PhysicsWorld::Impl::Refile(btCollisionObject& o) {
+    LibraryClock::Scope lib(LibraryClock::BulletSerial);
+    dynamics->updateSingleAabb(&o);
+}
+
 void PhysicsWorld::Impl::SyncProxy(int i) {
     Proxy& p = proxies[static_cast<size_t>(i)];
     if (!p.collider) return;
@@ -717,7 +724,7 @@ void PhysicsWorld::Impl::SyncProxy(int i) {
     btTransform pose = ColliderPose(c);
     if (!SamePose(pose, p.object->getWorldTransform())) {
         p.object->setWorldTransform(pose);
-        dynamics->updateSingleAabb(p.object.get());
+        Refile(*p.object);
     }
 }
 
@@ -729,7 +736,7 @@ void PhysicsWorld::Impl::SyncBody(int i, bool stepFollows) {
         btTransform pose = BodyPose(b);
         if (!SamePose(pose, b.body->getWorldTransform())) {
             b.body->setWorldTransform(pose);
-            dynamics->updateSingleAabb(b.body.get());
+            Refile(*b.body);
         }
         return;
     }
@@ -748,12 +755,12 @@ void PhysicsWorld::Impl::SyncBody(int i, bool stepFollows) {
             b.inCarriedList = true;
             carried.push_back(i);
         }
-        dynamics->updateSingleAabb(b.body.get());
+        Refile(*b.body);
     } else {
         b.body->setUserIndex2(b.body->getUserIndex2() & ~kCarriedBit);
         b.body->activate(true);
         // A step refreshes the bounds of every awake body itself before it looks for pairs.
-        if (!stepFollows) dynamics->updateSingleAabb(b.body.get());
+        if (!stepFollows) Refile(*b.body);
     }
     b.lastPosition = t.position();
     b.lastRotation = t.rotation();
@@ -862,7 +869,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
     for (Body& b : m.bodies)
         if (b.rb && b.dynamic) b.preStepVelocity = Gl(b.body->getLinearVelocity());
     {
-        LibraryClock::Scope lib(LibraryClock::Bullet);
+        LibraryClock::Scope lib(LibraryClock::BulletSerial);
         m.dynamics->stepSimulation(dt, 0, dt);
     }
     m.WriteBack();

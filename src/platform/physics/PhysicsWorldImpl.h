@@ -150,6 +150,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     btTransform ColliderPose(const Collider& c) const;
     btTransform BodyPose(const physics_detail::Body& b) const;
     bool OnOwnBody(const physics_detail::Proxy& p) const;
+    void Refile(btCollisionObject& o);
     void SyncProxy(int proxy);
     void SyncBody(int body, bool stepFollows);
     void SyncAll(bool stepFollows = false);
