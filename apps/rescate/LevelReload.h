@@ -1,5 +1,5 @@
 #pragma once
-// F5 in a window: the active level is compiled again from its source and reloaded, so a
+// F9 in a window: the active level is compiled again from its source and reloaded, so a
 // level can be changed while it is played. A compile error is logged with its file, line and
 // column and the level being played stays.
 #include <string>

@@ -228,8 +228,8 @@ int RunWindowed(RunContext& run, const UserSettings& settings) {
         run.FrameBegins();
         devices.Poll();
         // A level made from a source is compiled again and reloaded; a compile error is
-        // logged and play goes on.
-        if (Input::Of(world).GetKeyDown(Key::F5)) ReloadLevelFromSource(world, world.assets().root() + "/levels");
+        // logged and play goes on. Not F5: in a match F5 to F8 start a new one.
+        if (Input::Of(world).GetKeyDown(Key::F9)) ReloadLevelFromSource(world, world.assets().root() + "/levels");
         run.Step();
         display->RenderFrame();
         return run.FrameDone();

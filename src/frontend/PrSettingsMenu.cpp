@@ -98,6 +98,7 @@ const char* KeptBy(Key k) {
         case Key::F1: return "shows the enemies' thoughts";
         case Key::F4: return "switches the split screen";
         case Key::F5: case Key::F6: case Key::F7: case Key::F8: return "restarts the match";
+        case Key::F9: return "compiles the level again";
         case Key::F12: return "opens the inspector";
         default: return nullptr;
     }

@@ -167,6 +167,7 @@ TEST_F(PauseMenu, ARebindOntoATakenKeySwapsTheTwoOrSaysWhyNot) {
         {"Horizontal +", Key::A, true, "Key of Horizontal + is now a; Horizontal - takes d", "space", "a", "d"},
         {"Horizontal -", Key::Q, false, "q is already the second key of Roll", "space", "d", "a"},
         {"Roll", Key::F5, false, "f5 restarts the match: pick another key", "space", "d", "a"},
+        {"Roll", Key::F9, false, "f9 compiles the level again: pick another key", "space", "d", "a"},
         {"Roll", Key::Q, true, "Key of Roll is now q", "q", "d", "a"},  // its own second key
     };
     auto* settings = Get<PrSettingsMenu>("Pause/Settings");

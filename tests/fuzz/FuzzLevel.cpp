@@ -1,4 +1,4 @@
-// A level source as the build and F5 compile it: the tile map, the entity list and its
+// A level source as the build and F9 compile it: the tile map, the entity list and its
 // objectives, with the game's templates checked against the real asset folder.
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-// F5's reload of a level from its source: a broken source says where it is wrong and the
+// F9's reload of a level from its source: a broken source says where it is wrong and the
 // level being played stays; a sound one replaces the compiled scene and loads it again.
 #include <gtest/gtest.h>
 
