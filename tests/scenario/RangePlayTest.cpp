@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "weapons/PrBloodSplatter.h"
@@ -115,6 +116,30 @@ TEST(RangePlay, TheAutopilotFiresBothWeaponsDrawsTheTurretsAndMeetsTheTraps) {
     EXPECT_TRUE(seen.decal);
     EXPECT_TRUE(seen.turretFired);
     EXPECT_TRUE(seen.trapSlowed);
+}
+
+// The player's shots fly level at the aim point's height (1.2 m); a turret's head stands above
+// its base, and a shot at what the player sees must land on the turret, not fly through it.
+TEST(RangePlay, AShotLevelAtATurretsHeadLandsOnTheTurret) {
+    World world({.seed = 7});
+    world.SetRunMode(true, true);
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Range")) << world.scenes().lastError();
+    world.RunFrames(1);
+    std::vector<PrTurret*> turrets;
+    world.FindObjectsOfType(turrets);
+    ASSERT_EQ(turrets.size(), 2u);
+    PhysicsWorld& physics = PhysicsWorld::Of(world);
+    for (PrTurret* t : turrets) {
+        ASSERT_TRUE(t->weaponSlot);
+        const Vec3 at = t->transform().position();
+        for (float height : {1.2f, t->weaponSlot->transform().position().y}) {
+            SCOPED_TRACE(t->gameObject().name() + " at " + std::to_string(height) + " m");
+            const Vec3 from(at.x - 4, height, at.z);
+            RaycastHit hit;
+            ASSERT_TRUE(physics.Raycast(from, Vec3(1, 0, 0), hit, 8, kAllLayers, QueryTriggers::Ignore));
+            EXPECT_EQ(hit.gameObject(), &t->gameObject()) << (hit.gameObject() ? hit.gameObject()->name() : "");
+        }
+    }
 }
 
 }  // namespace
