@@ -253,6 +253,9 @@ void Transform::Detach() {
     ++root().hierarchyRevision_;
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    // A list left half empty gives its room back (a decal gone from a wall), so rooms stay
+    // where the children are and the next wall to be hit finds one.
+    if (sib.size() <= sib.capacity() / 2) ChildList(sib.begin(), sib.end()).swap(sib);
     parent_ = nullptr;
     ++hierarchyRevision_;  // a root of its own now
 }

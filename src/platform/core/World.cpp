@@ -77,6 +77,9 @@ World::~World() {
 // Creation
 
 GameObject* World::CreateUnlisted(std::string name, Transform* parent, bool prototype) {
+    // Making an object asks the heap anyway: the rooms kept for the fight's children are made
+    // whole again here, not in the fight.
+    ChildRoom::Refill();
     GameObject* go = new GameObject(*this, std::move(name));
     go->prototype_ = prototype;
     if (parent) go->transform_.Attach(parent);
@@ -168,10 +171,10 @@ GameObject* World::InstanceOf(const GameObject& original) {
     return root;
 }
 
-bool World::SetPooled(GameObject& templ, bool pooled, int ready) {
+bool World::SetPooled(GameObject& templ, bool pooled, int ready, int most) {
     if (!templ.prototype_) return false;
     templ.pooled_ = pooled;
-    if (pooled) pool_->Declare(templ, ready);
+    if (pooled) pool_->Declare(templ, ready, most);
     return true;
 }
 
