@@ -25,12 +25,21 @@ public:
     void OnSceneUnloading() override {
         ais_.clear();
         lists_.clear();
+        planned_ = {};
     }
     // The side's list equal to these targets, made when no enemy holds one yet.
     std::shared_ptr<TargetList> Share(const std::vector<Ref<GameObject>>& targets);
 
 private:
+    // The players and their companions (whom the enemies hunt), the enemies (whom the
+    // companions hunt), and every enemy sensing.
+    struct Sides {
+        size_t hunted = 0, quarry = 0, crowd = 0;
+    };
+    void PlanLists(const Sides& now);
+
     World& world_;
+    Sides planned_;
     std::vector<Ref<PrEnemyAI>> ais_;
     std::vector<PrEnemyAI*> due_;  // this frame's, reused
     std::vector<GameObject*> aimable_;

@@ -17,6 +17,20 @@ bool TargetList::Holds(const std::vector<Ref<GameObject>>& refs) const {
     return true;
 }
 
+void TargetList::Reserve(size_t targets) {
+    refs_.reserve(targets);
+    entries_.reserve(targets);
+    if (targets <= kWalkWhole) return;
+    sorted_.reserve(targets);
+    // A cell is at least as wide as two targets' share of the floor and at least a 1/kMaxCells
+    // of each side, so the grid has at most targets / 2 + 2 * kMaxCells + 1 cells; a little
+    // more for rounding.
+    const size_t most = static_cast<size_t>(kMaxCells) * kMaxCells;
+    const size_t cells = std::min(most, targets / 2 + 2 * static_cast<size_t>(kMaxCells) + 4);
+    cells_.reserve(cells + 1);
+    next_.reserve(cells);
+}
+
 void TargetList::Index(int frame) {
     frame_ = frame;
     entries_.clear();

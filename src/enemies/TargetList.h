@@ -22,6 +22,9 @@ public:
         refs_.assign(refs.begin(), refs.end());
         frame_ = -1;
     }
+    // Room for any `targets` targets, wherever they stand: taking and indexing them later grows
+    // nothing.
+    void Reserve(size_t targets);
     size_t size() const { return refs_.size(); }
     // Targets it can take without growing.
     size_t room() const { return refs_.capacity(); }

@@ -277,6 +277,8 @@ TEST_F(Loader, DamagedFilesStopWithOneErrorNamingTheFile) {
          {"scenes/Pooled.json: object 'P': field 'pooled': expected no \"pooled\" outside a template"}},
         {"templates/pooled.json", R"({"name": "P", "pooled": "yes"})",
          {"field 'pooled': expected true, false or a number of clones made ready 0..4096"}},
+        {"templates/most.json", R"({"name": "P", "pooled": {"ready": 8, "most": 4}})",
+         {"field 'pooled': expected", "with N no more than M"}},
     };
     for (const auto& c : cases) {
         if (!c.text.empty()) files.Write(c.file, c.text);

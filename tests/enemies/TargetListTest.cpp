@@ -5,6 +5,7 @@
 
 #include "enemies/TargetList.h"
 #include "platform/core/World.h"
+#include "support/CountingNew.h"
 
 namespace rescate::test {
 namespace {
@@ -60,6 +61,28 @@ TEST_P(TargetListPicks, SameAsWalkingTheWholeList) {
                 ASSERT_EQ(got.distance, want.distance);
             }
         }
+    }
+}
+
+// A list made ready for a side's crowd takes any such crowd later, wherever it stands, and
+// indexes it without the heap: the fight swaps lists, it never grows them.
+TEST_P(TargetListPicks, ReservedRoomTakesAnyCrowdWithoutTheHeap) {
+    World world;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> at(-GetParam().spread, GetParam().spread);
+    std::vector<Ref<GameObject>> refs;
+    for (int i = 0; i < GetParam().targets; ++i) refs.emplace_back(world.CreateObject("Target"));
+    TargetList list({}, kEye);
+    list.Reserve(refs.size());
+    // Spread wide, in a line, and on one spot: the grid's shape differs every time.
+    const Vec3 stretch[] = {{1, 0, 1}, {1, 0, 0.001f}, {0.001f, 0, 1}, {0, 0, 0}};
+    for (const Vec3& s : stretch) {
+        for (const Ref<GameObject>& r : refs) r->transform().SetPosition(Vec3(at(rng), 0, at(rng)) * s);
+        for (const Ref<GameObject>& r : refs) (void)r->transform().position();
+        StartCountingAllocations();
+        list.Reset(refs);
+        list.Index(world.time().frameCount);
+        EXPECT_EQ(StopCountingAllocations(), 0) << "stretched " << s.x << "," << s.z;
     }
 }
 

@@ -165,13 +165,27 @@ void ObjectLoader::ApplyObjectHeader(GameObject& go, const Json& node, bool isIn
     if (node.contains("pooled")) {
         field = "pooled";
         const Json& p = node["pooled"];
-        int ready = 0;
-        if (auto n = detail::ReadInteger(p); n && *n >= 0 && *n <= 4096)
-            ready = static_cast<int>(*n);
-        else if (!p.is_boolean())
-            Fail("true, false or a number of clones made ready 0..4096");
+        int ready = 0, most = 0;
+        auto count = [](const Json& v) -> int {
+            auto n = detail::ReadInteger(v);
+            return n && *n >= 0 && *n <= 4096 ? static_cast<int>(*n) : -1;
+        };
+        const char* expected =
+            "true, false or a number of clones made ready 0..4096, or {\"ready\": N, \"most\": M} with N no more than M";
+        if (p.is_object()) {
+            // "most": the most alive at once; past it the oldest gives its clone to the newest.
+            for (auto& [k, v] : p.items())
+                if (k != "ready" && k != "most") Fail(expected);
+            ready = p.contains("ready") ? count(p["ready"]) : 0;
+            most = p.contains("most") ? count(p["most"]) : 0;
+            if (ready < 0 || most < 0 || (most > 0 && ready > most)) Fail(expected);
+        } else if (int n = count(p); n >= 0) {
+            ready = n;
+        } else if (!p.is_boolean()) {
+            Fail(expected);
+        }
         const bool pooled = p.is_boolean() ? p.get<bool>() : true;
-        if (!world_.SetPooled(go, pooled, ready)) Fail("no \"pooled\" outside a template");
+        if (!world_.SetPooled(go, pooled, ready, most)) Fail("no \"pooled\" outside a template");
     }
     if (node.contains("active")) {
         field = "active";

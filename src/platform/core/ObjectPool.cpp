@@ -3,29 +3,61 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/core/ChildRoom.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/World.h"
 
 namespace rescate {
 
-void ObjectPool::Declare(const GameObject& templ, int ready) {
+void ObjectPool::Declare(const GameObject& templ, int ready, int most) {
     if (templ.pool_ < 0) {
         templ.pool_ = static_cast<int32_t>(entries_.size());
         Entry& e = entries_.emplace_back();
         e.templ = const_cast<GameObject*>(&templ);
         e.dormant.reserve(32);
     }
-    entries_[static_cast<size_t>(templ.pool_)].ready = ready > 0 ? ready : 0;
+    Entry& e = entries_[static_cast<size_t>(templ.pool_)];
+    e.ready = ready > 0 ? ready : 0;
+    e.most = most > 0 ? most : 0;
+    e.alive.reserve(static_cast<size_t>(e.most));
 }
 
 GameObject* ObjectPool::Take(const GameObject& templ) {
     if (templ.pool_ < 0) return nullptr;
     Entry& e = entries_[static_cast<size_t>(templ.pool_)];
     MakeReady(e, templ);  // a template declared after the scene loaded
-    if (e.dormant.empty()) return nullptr;
-    GameObject* go = e.dormant.back();
-    e.dormant.pop_back();
+    GameObject* go = nullptr;
+    if (!e.dormant.empty()) {
+        go = e.dormant.back();
+        e.dormant.pop_back();
+    } else if (e.most > 0 && e.made >= static_cast<size_t>(e.most)) {
+        go = EndOldest(e);
+    }
+    if (go) NoteAlive(e, *go);
     return go;
+}
+
+void ObjectPool::NoteAlive(Entry& e, GameObject& go) {
+    if (e.most <= 0) return;
+    // Those that ended by their own means free their place.
+    e.alive.erase(std::remove_if(e.alive.begin(), e.alive.end(), [](const Ref<GameObject>& r) { return !r; }),
+                  e.alive.end());
+    if (e.alive.size() < e.alive.capacity()) e.alive.emplace_back(&go);
+}
+
+GameObject* ObjectPool::EndOldest(Entry& e) {
+    for (size_t i = 0; i < e.alive.size(); ++i) {
+        GameObject* old = e.alive[i].get();
+        // One already on its way out goes back at the end of the frame, not now.
+        if (!old || old->destroying_) continue;
+        e.alive.erase(e.alive.begin() + static_cast<long>(i));
+        world_.DestroyImmediate(old);
+        if (e.dormant.empty()) return nullptr;  // it no longer fitted its pool and was freed
+        GameObject* go = e.dormant.back();
+        e.dormant.pop_back();
+        return go;
+    }
+    return nullptr;
 }
 
 void ObjectPool::MakeReady() {
@@ -51,6 +83,11 @@ void ObjectPool::MakeReady(Entry& e, const GameObject& templ) {
     }
     // Finding by name keeps a list per name: room for all of them alive at once.
     if (n > 0) world_.ReserveNames(*e.dormant.back(), e.dormant.size());
+    // Each clone may be parented to a wall or a body in play (decals, blood), whose list of
+    // children then grows: rooms for them all.
+    size_t clones = 0;
+    for (const Entry& x : entries_) clones += x.made;
+    ChildRoom::MakeReady(clones);
 }
 
 void ObjectPool::Adopt(const GameObject& templ, GameObject& clone) {
@@ -61,6 +98,7 @@ void ObjectPool::Adopt(const GameObject& templ, GameObject& clone) {
     Entry& e = entries_[static_cast<size_t>(templ.pool_)];
     ++e.made;
     if (e.dormant.capacity() < e.made) e.dormant.reserve(std::max(e.made, 2 * e.dormant.capacity()));
+    NoteAlive(e, clone);
 }
 
 // Walks template and clone side by side, noting each part's counterpart; false where they differ.

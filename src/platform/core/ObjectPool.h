@@ -21,10 +21,13 @@ public:
     ObjectPool& operator=(const ObjectPool&) = delete;
 
     // Gives `templ` a pool; its first instance finds `ready` clones made for the fight ahead.
-    void Declare(const GameObject& templ, int ready);
+    // With `most` > 0, no more than that many are alive at once: when all are, the oldest is
+    // ended at once and its clone serves the new instance (an effect budget, as for decals).
+    void Declare(const GameObject& templ, int ready, int most = 0);
     // Makes the clones still owed to every pool (a scene has loaded: its templates are whole).
     void MakeReady();
-    // A dormant clone of `templ`, unlisted and inactive; null when none waits.
+    // A dormant clone of `templ`, unlisted and inactive; null when none waits (and, for a pool
+    // with a most, none could be freed by ending the oldest instance).
     GameObject* Take(const GameObject& templ);
     // A fresh clone of `templ` will come back to its pool when destroyed.
     void Adopt(const GameObject& templ, GameObject& clone);
@@ -44,7 +47,11 @@ private:
         std::vector<GameObject*> dormant;
         int ready = 0;  // clones still to make before the first instance
         size_t made = 0;  // clones made so far, the most that can be dormant at once
+        int most = 0;     // alive at once, 0 for no bound
+        std::vector<Ref<GameObject>> alive;  // with a most: instances, oldest first
     };
+    void NoteAlive(Entry& e, GameObject& go);
+    GameObject* EndOldest(Entry& e);
     bool Pair(const GameObject& t, GameObject& c);
     void MakeReady(Entry& e, const GameObject& templ);
     void Reset(GameObject& root);

@@ -23,6 +23,10 @@ bool TransformWatch::Watch(Transform& t) {
         t.watch_ = this;
         t.watchedAt_ = static_cast<int32_t>(watched_.size());
         watched_.push_back(&t);
+        // Each is queued once at most: room for all of them and as many again, taken when more
+        // are watched than there is room for (a level loading, a crowd spawning), not when they
+        // move.
+        if (moved_.capacity() < watched_.size()) moved_.reserve(2 * watched_.capacity());
     }
     // Whatever it was before, the watcher looks at it once now.
     if (t.queuedAt_ < 0) Queue(t);
@@ -253,6 +257,9 @@ void Transform::Detach() {
     ++root().hierarchyRevision_;
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    // A list left half empty gives its room back (a decal gone from a wall), so rooms stay
+    // where the children are and the next wall to be hit finds one.
+    if (sib.size() <= sib.capacity() / 2) ChildList(sib.begin(), sib.end()).swap(sib);
     parent_ = nullptr;
     ++hierarchyRevision_;  // a root of its own now
 }

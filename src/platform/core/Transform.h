@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ChildRoom.h"
 #include "platform/core/Math.h"
 
 namespace rescate {
@@ -14,6 +15,7 @@ class GameObject;
 enum class Space { World, Self };
 
 class Transform;
+using ChildList = std::vector<Transform*, ChildAllocator<Transform*>>;
 
 // Transforms a system keeps something on (the physics world's colliders and bodies): each one
 // that moves, turns, scales, changes parent or layer is queued once, so the system looks at
@@ -111,7 +113,7 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     size_t childCount() const { return children_.size(); }
     Transform* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
-    const std::vector<Transform*>& children() const { return children_; }
+    const ChildList& children() const { return children_; }
     // A child by name, or a path "a/b/c" below this one; inactive children are found too.
     Transform* Find(std::string_view path) const;
     Transform& root();
@@ -144,7 +146,7 @@ private:
 
     GameObject* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    ChildList children_;
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};

@@ -47,7 +47,8 @@ World::World(WorldOptions options) : random_(options.seed) {
     objects_.reserve(1024);
     startQueue_.reserve(256);
     destroyQueue_.reserve(256);
-    pendingBehaviourDestroys_.reserve(64);
+    pendingBehaviourDestroys_.reserve(256);
+    behaviourDestroyBatch_.reserve(256);
     coroutines_.reserve(64);
     timers_.reserve(64);
 }
@@ -77,6 +78,9 @@ World::~World() {
 // Creation
 
 GameObject* World::CreateUnlisted(std::string name, Transform* parent, bool prototype) {
+    // Making an object asks the heap anyway: the rooms kept for the fight's children are made
+    // whole again here, not in the fight.
+    ChildRoom::Refill();
     GameObject* go = new GameObject(*this, std::move(name));
     go->prototype_ = prototype;
     if (parent) go->transform_.Attach(parent);
@@ -168,10 +172,10 @@ GameObject* World::InstanceOf(const GameObject& original) {
     return root;
 }
 
-bool World::SetPooled(GameObject& templ, bool pooled, int ready) {
+bool World::SetPooled(GameObject& templ, bool pooled, int ready, int most) {
     if (!templ.prototype_) return false;
     templ.pooled_ = pooled;
-    if (pooled) pool_->Declare(templ, ready);
+    if (pooled) pool_->Declare(templ, ready, most);
     return true;
 }
 
@@ -495,7 +499,11 @@ void World::ProcessDestroyQueue() {
         behaviourDestroyBatch_.swap(pendingBehaviourDestroys_);
         for (auto& r : behaviourDestroyBatch_)
             if (Behaviour* b = r.get()) DestroyImmediate(b);  // it may have gone with its object
-        if (destroyQueue_.capacity() < 256) destroyQueue_.reserve(256);
+        // The two lists of each kind swap: each keeps the room the other grew to.
+        if (destroyQueue_.capacity() < std::max<size_t>(256, destroyBatch_.capacity()))
+            destroyQueue_.reserve(std::max<size_t>(256, destroyBatch_.capacity()));
+        if (pendingBehaviourDestroys_.capacity() < behaviourDestroyBatch_.capacity())
+            pendingBehaviourDestroys_.reserve(behaviourDestroyBatch_.capacity());
     }
     if (objectsDirty_) {
         // Up to the first gap nothing moves, and nothing there is touched: what goes is mostly

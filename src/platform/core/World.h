@@ -114,7 +114,7 @@ public:
     // destroyed (templates only; false for anything else). `ready` clones are made at its first
     // instance, so a fight's first minute does not grow the pool. A template file says
     // "pooled": true, or "pooled": N for N ready.
-    bool SetPooled(GameObject& templ, bool pooled, int ready = 0);
+    bool SetPooled(GameObject& templ, bool pooled, int ready = 0, int most = 0);
     // Clones of `templ` waiting in its pool.
     size_t PooledDormant(const GameObject& templ) const;
 

@@ -74,6 +74,17 @@ void PhysicsWorld::Impl::CollectContacts() {
     if (contacts.capacity() < nextContacts.capacity()) contacts.reserve(nextContacts.capacity());
 }
 
+void PhysicsWorld::Impl::RoomForContacts() {
+    // Most colliders touch one or two others (the floor, a wall); four points for each slot
+    // leave room for a crowd pressed together. The event lists swap every step: both.
+    const size_t room = static_cast<size_t>(Collision::kMaxContacts) * proxies.capacity();
+    if (nextContacts.capacity() >= room) return;
+    nextContacts.reserve(room);
+    contacts.reserve(room);
+    events.reserve(room);
+    pendingExits.reserve(room);
+}
+
 void PhysicsWorld::Impl::Dispatch() {
     events.clear();
     events.swap(pendingExits);

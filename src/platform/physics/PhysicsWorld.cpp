@@ -340,8 +340,10 @@ void PhysicsWorld::ColliderEnabled(Collider& c) {
         m.freeProxy = m.proxies[static_cast<size_t>(i)].nextFree;
     } else {
         i = static_cast<int>(m.proxies.size());
+        const size_t slots = m.proxies.capacity();
         m.proxies.emplace_back();
         m.proxyStamp.push_back(0);
+        if (m.proxies.capacity() != slots) m.RoomForContacts();  // the slots grew: so do the contacts
     }
     m.proxies[static_cast<size_t>(i)].collider = &c;
     c.proxy_ = i;

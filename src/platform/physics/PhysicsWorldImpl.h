@@ -172,6 +172,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     void ProjectJoints();
     void CollectContacts();
     void Dispatch();
+    // Room for the contacts of as many colliders as there are slots for; called when the slots
+    // grow, which asks the heap anyway.
+    void RoomForContacts();
     void Deliver(physics_detail::EventKind kind, Collider& self, Collider& other, const physics_detail::ContactRec* rec,
                  bool selfIsA);
     void DropContactsOf(Collider& c, bool sendExit);

@@ -1,5 +1,6 @@
 #include "platform/ui/TextLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rescate::ui {
@@ -127,6 +128,11 @@ bool TextLayout::Build(std::string_view text, const TextStyle& style, Vec2 box) 
 bool TextLayout::BuildOnce(std::string_view text, const TextStyle& style, Vec2 box) {
     quads_.clear();
     lines_.clear();
+    // At most a glyph a byte; room for a usual label at once, so a count on the HUD gaining a
+    // digit in a fight grows nothing.
+    constexpr size_t kUsualText = 64;
+    const size_t room = std::max(text.size(), kUsualText);
+    if (quads_.capacity() < room) quads_.reserve(room);
     if (style.pixelSize <= 0) return true;
     int bucket = Fonts::BucketFor(style.pixelSize);
     FontMetrics m;
