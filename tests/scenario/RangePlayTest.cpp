@@ -35,6 +35,13 @@ struct Seen {
     bool all() const { return beam && rifleShot && bloodOnWall && decal && turretFired && trapSlowed; }
 };
 
+// The Range loaded in play, its first frames run.
+void PlayRange(World& world, int frames) {
+    world.SetRunMode(true, true);
+    ASSERT_TRUE(world.scenes().LoadSceneNow("Range")) << world.scenes().lastError();
+    world.RunFrames(frames);
+}
+
 bool OnPlayersWeapon(const Transform& t, const std::vector<PrWeapon*>& weapons) {
     for (PrWeapon* w : weapons)
         if (t.IsChildOf(w->transform())) return true;
@@ -44,9 +51,7 @@ bool OnPlayersWeapon(const Transform& t, const std::vector<PrWeapon*>& weapons) 
 TEST(RangePlay, TheAutopilotFiresBothWeaponsDrawsTheTurretsAndMeetsTheTraps) {
     Log::ClearCapture();
     World world({.seed = 7});
-    world.SetRunMode(true, true);
-    ASSERT_TRUE(world.scenes().LoadSceneNow("Range")) << world.scenes().lastError();
-    world.RunFrames(2);
+    ASSERT_NO_FATAL_FAILURE(PlayRange(world, 2));
 
     std::vector<PrTurret*> turrets;
     world.FindObjectsOfType(turrets);
@@ -122,9 +127,7 @@ TEST(RangePlay, TheAutopilotFiresBothWeaponsDrawsTheTurretsAndMeetsTheTraps) {
 // its base, and a shot at what the player sees must land on the turret, not fly through it.
 TEST(RangePlay, AShotLevelAtATurretsHeadLandsOnTheTurret) {
     World world({.seed = 7});
-    world.SetRunMode(true, true);
-    ASSERT_TRUE(world.scenes().LoadSceneNow("Range")) << world.scenes().lastError();
-    world.RunFrames(1);
+    ASSERT_NO_FATAL_FAILURE(PlayRange(world, 1));
     std::vector<PrTurret*> turrets;
     world.FindObjectsOfType(turrets);
     ASSERT_EQ(turrets.size(), 2u);

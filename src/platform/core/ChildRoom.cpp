@@ -85,12 +85,4 @@ void ChildRoom::Refill() {
         }
 }
 
-size_t ChildRoom::Kept(size_t count) {
-    const int c = ClassOf(count);
-    if (c >= kClasses) return 0;
-    Store& s = TheStore();
-    std::lock_guard<std::mutex> g(s.lock);
-    return s.kept[c];
-}
-
 }  // namespace rescate

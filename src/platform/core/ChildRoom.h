@@ -18,8 +18,6 @@ public:
     static void MakeReady(size_t clones);
     // Makes again the blocks kept ready that lists have taken since.
     static void Refill();
-    // Blocks kept of each size (test and benchmark reading).
-    static size_t Kept(size_t count);
 };
 
 template <class T>
